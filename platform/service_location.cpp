@@ -1,0 +1,49 @@
+#include "platform/service_location.h"
+
+#include <cstdlib>
+
+namespace plat {
+
+namespace {
+
+std::string HostOf(const std::string& url) {
+    auto start = url.find("://");
+    start = (start == std::string::npos) ? 0 : start + 3;
+    auto end = url.find_first_of(":/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+ServiceLocation CurrentServiceLocation() {
+    ServiceLocation loc;
+    const char* url = std::getenv("VELKARI_SERVICE_URL");
+    if (url && *url) {
+        loc.baseUrl = url;
+        while (!loc.baseUrl.empty() && loc.baseUrl.back() == '/') {
+            loc.baseUrl.pop_back();
+        }
+    } else {
+        loc.baseUrl = std::string("https://") + VELKARI_SERVICE_HOST_DEFAULT;
+    }
+    loc.domain = HostOf(loc.baseUrl);
+    const char* ca = std::getenv("VELKARI_CA_FILE");
+    if (ca && *ca) {
+        loc.caFile = ca;
+    }
+    return loc;
+}
+
+std::string ServiceUrl(std::string_view path) {
+    return CurrentServiceLocation().baseUrl + std::string(path);
+}
+
+std::string ServiceUserAgent() {
+    return CurrentServiceLocation().domain + " uploader Core.1.02";
+}
+
+std::optional<std::string> ServiceCaFile() {
+    return CurrentServiceLocation().caFile;
+}
+
+}  // namespace plat

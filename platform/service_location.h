@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Where the Velkari service lives. The build names the host; VELKARI_SERVICE_URL
+// ("https://host:port") overrides it for the API and every web page, and VELKARI_CA_FILE names a
+// PEM bundle trusted instead of the system store. Read afresh at every call.
+struct ServiceLocation {
+    std::string baseUrl;                // scheme://host[:port], no trailing slash
+    std::string domain;                 // the host in use (goes into the user agent)
+    std::optional<std::string> caFile;  // trusted instead of the system store when set
+};
+
+ServiceLocation CurrentServiceLocation();
+
+// Web pages the program opens in the browser.
+inline constexpr std::string_view kTopPage = "/";
+inline constexpr std::string_view kAccountOpeningPage = "/id/";
+inline constexpr std::string_view kMyFolderPage = "/?action_login=true&go=4";
+
+// baseUrl followed by `path` (which starts with "/").
+std::string ServiceUrl(std::string_view path);
+
+// The user agent of every service request: the domain followed by " uploader Core.1.02".
+std::string ServiceUserAgent();
+
+// The CA bundle to trust instead of the system store, if one is configured.
+std::optional<std::string> ServiceCaFile();
+
+}  // namespace plat

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One request's data, results and the progress state shared with the window that polls it.
+//
+// Threads: one worker runs Authenticate(), Upload() or PostUploadLog(); the user-interface thread
+// reads m_nStatus, m_nPercent and m_bPosting and writes m_bCancel. Results are written before the
+// final status is stored (release) and read only after a final status was seen (acquire).
+class CServiceClient {
+public:
+    // Request kinds (m_nKind).
+    enum : int32_t { RK_MYFOLDER = 1, RK_TRANSFER = 2, RK_UPLOAD_LOG = 3 };
+
+    // Status codes (m_nStatus and the result of each request).
+    enum : int32_t {
+        CS_NONE = 0,
+        CS_BUSY = 1,
+        CS_AUTH_OK = 2,
+        CS_UPLOAD_OK = 4,
+        CS_LOG_OK = 5,
+        CS_SERVER_ERROR = 6,
+        CS_AUTH_ERROR = 8,
+        CS_COMM_ERROR = 12,
+        CS_DELETE_FAILED = 13,
+        CS_STORE_FAILED = 14,
+        CS_CANCELLED = 15,
+    };
+
+    CServiceClient() = default;
+    CServiceClient(const CServiceClient&) = delete;
+    CServiceClient& operator=(const CServiceClient&) = delete;
+
+    void AddReceiver(const std::string& name, const std::string& address);
+    void AddFile(const std::string& path);
+
+    // Blocking requests, run on a worker thread; each returns the final status, also left in
+    // m_nStatus.
+    int Authenticate();
+    int Upload();
+    int PostUploadLog();
+
+    // Overwrites a file ten times, flushing each pass to the device, then deletes it. Never
+    // follows a symbolic link: a link is removed and its target left alone.
+    static bool WipeAndDeleteFile(const std::string& path);
+
+    // Request data.
+    std::string m_strMailAddr;
+    std::string m_strPassword;
+    std::vector<std::string> m_arrReceiverNames;
+    std::vector<std::string> m_arrReceiverAddrs;
+    std::string m_strSubject;
+    std::string m_strMessage;
+    std::vector<std::string> m_arrFiles;
+    std::string m_strDownloadPw;
+    bool m_bDeleteAfterUpload = false;
+    int32_t m_nKind = RK_TRANSFER;
+
+    // Shared progress state.
+    std::atomic<int32_t> m_nStatus{CS_NONE};
+
+    // Results.
+    std::string m_strAccessToken;  // also request data: sent as "axstoken"
+    std::atomic<bool> m_bPosting{false};
+    std::string m_strTransferDate;
+    std::string m_strStoreDate;
+    std::string m_strTransferGid;
+    std::string m_strStoreGid;
+    std::string m_strLogAnswer;
+    int32_t m_nMyFolderFreeCapa = 0;
+    int32_t m_nMyFolderSize = 0;
+
+    std::atomic<bool> m_bCancel{false};
+    std::atomic<int32_t> m_nPercent{0};
+
+    // The pause after every value byte of an upload is out. Tests shorten it; the program
+    // never changes it.
+    std::chrono::milliseconds m_pauseAfterValues{1500};
+};
