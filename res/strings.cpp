@@ -1,0 +1,65 @@
+#include "res/strings.h"
+
+#include <string_view>
+
+#include "platform/service_location.h"
+
+namespace {
+
+struct Entry {
+    uint16_t id;
+    std::string_view text;
+};
+
+// Entry 121 is built at run time from the service's web address; every other text is fixed.
+constexpr Entry kTable[] = {
+    {IDS_ABOUTBOX, "バージョン情報 velkariuploader(&A)..."},
+    {IDS_TOTAL_SIZE, "%3.1f%sのファイルが選択されています。"},
+    {IDS_ACCOUNT_TITLE, "アカウントの設定"},
+    {IDS_TRANSFER_TITLE, "ファイルの送信 - Velkariアップローダー"},
+    {IDS_STORE_IN_MYFOLDER, "ファイルをマイフォルダへ保管する (最大1Gbyteまで)"},
+    {IDS_MYFOLDER_ENTRY, "マイフォルダへ保管"},
+    {IDS_UPLOAD_DONE, "Velkariへファイルのアップロードが完了しました。"},
+    {IDS_FINISH_TITLE, "アップロード完了 -\u3000Velkariアップローダー"},
+    {IDS_TRANSFER_DATE, "ファイル転送完了日時: %Y年%m月%d日 %H時%M分%S秒\r\n"},
+    {IDS_STORE_DATE, "マイフォルダ格納日時: %Y年%m月%d日 %H時%M分%S秒\r\n"},
+    {IDS_SIZE_LIMIT, "(最大500Mbyteまで)"},
+    {IDS_DELETE_AFTER, "アップロード完了後にPC上のファイルを削除する"},
+    {IDS_ERR_NO_ACCOUNT, "Velkariアカウントが設定されていません"},
+    {IDS_ERR_TOO_MANY_FILES, "一度にアップロードできるファイルは10ファイルまでとなっています"},
+    {IDS_ERR_ACCOUNT_WRONG, "設定されたVelkariアカウント又はパスワードが誤っています"},
+    {IDS_ERR_CANNOT_CONNECT, "Velkariサーバーに接続できません"},
+    {IDS_ERR_NO_RECIPIENT, "宛先が1件も設定されていません"},
+    {IDS_ERR_NO_PASSWORD, "パスワードが入力されていません"},
+    {IDS_ERR_TOO_LARGE, "アップロードするファイルのサイズが大きすぎます"},
+    {IDS_ERR_STORE_FAILED, "マイフォルダの利用可能容量を超過するためファイルを保管できません。"},
+    {IDS_ERR_NO_MAIL_OR_PASSWORD, "メールアドレス及びパスワードが入力されていません。"},
+    {IDS_ERR_BAD_MAIL, "入力されたメールアドレスの形式が正しくありません。"},
+    {IDS_ERR_CANNOT_ADD, "これ以上アップロードするファイルを追加することはできません。"},
+    {IDS_ERR_HISTORY_WRITE, "アップロード履歴の出力に失敗しました"},
+    {IDS_WARN_DELETE_FAILED,
+     "アップロード元ファイルの削除に失敗しました。\n"
+     "ファイルが別のアプリケーションで利用されている可能性があります。"},
+    {IDS_ERR_ACCOUNT_REJECTED, "設定されたVelkariアカウント又はパスワードが正しくありません"},
+    {IDS_NEED_ACCOUNT, "Velkariアップローダーの利用にはVelkariアカウントが必要です。"},
+    {IDS_OPEN_ACCOUNT_HERE, "Velkariアカウントは以下から開設することができます。（無償）"},
+    {IDS_ACCOUNT_DONE, "Velkariアカウントの設定が完了しました。"},
+    {IDS_FIRST_RUN,
+     "Velkariアップローダーの利用にはVelkariアカウントの設定が必要です。\n"
+     "Velkariアカウントの設定を開始します。"},
+};
+
+}  // namespace
+
+std::string LoadAppString(uint16_t id) {
+    if (id == IDS_EXPLANATION) {
+        return "Velkari(" + plat::ServiceUrl(plat::kTopPage) +
+               ")経由でSSL暗号化通信によりファイル転送します。";
+    }
+    for (const auto& e : kTable) {
+        if (e.id == id) {
+            return std::string(e.text);
+        }
+    }
+    return {};
+}
