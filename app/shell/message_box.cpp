@@ -1,0 +1,60 @@
+#include "app/shell/message_box.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include "res/strings.h"
+
+namespace shell {
+
+namespace {
+
+MessageBoxHook& Hook() {
+    static MessageBoxHook hook;
+    return hook;
+}
+
+QMessageBox::Icon IconFor(int type) {
+    switch (type & 0xF0) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+int ShowMessageBox(int type, const std::string& text) {
+    QMessageBox box(IconFor(type), QString::fromUtf8(kMessageBoxCaption),
+                    QString::fromStdString(text));
+    const bool okCancel = (type & 0x0F) == 0x01;
+    box.setStandardButtons(okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    if (okCancel) {
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+}  // namespace
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    MessageBoxHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+}  // namespace shell
+
+int AppMessageBox(int type, unsigned id) {
+    const std::string text = LoadAppString(static_cast<uint16_t>(id));
+    if (const auto& hook = shell::Hook(); hook) {
+        return hook(type, text);
+    }
+    return shell::ShowMessageBox(type, text);
+}

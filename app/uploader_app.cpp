@@ -1,0 +1,29 @@
+#include "app/uploader_app.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+
+CvelkariuploaderApp::CvelkariuploaderApp(shell::SettingsStore settings)
+    : m_settings(std::move(settings)) {}
+
+int CvelkariuploaderApp::Run(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    switch (app::ClassifyCommandLine(args)) {
+        case app::StartupAction::ClearAccount:
+            m_settings.ClearAccount();
+            return 0;
+        case app::StartupAction::Exit:
+            return 0;
+        case app::StartupAction::RunMainWindow:
+            break;
+    }
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("velkariuploader");
+    QApplication::setOrganizationName("Quillmark");
+    CvelkariuploaderDlg window(m_settings);
+    window.exec();
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A child process started with posix_spawn; killed (SIGKILL) and reaped on destruction if it
+// still runs.
+class ChildProcess {
+public:
+    // `env` entries are added to (or replace those of) this process's environment.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The exit status once the process has ended within `timeout`; nullopt if it still runs.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout);
+    void signal(int sig);
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+}  // namespace testsupport
