@@ -1,0 +1,225 @@
+#include "app/cli/options.h"
+
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = s.find_last_not_of(" \t");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+// Takes the value of an option given as "--opt VALUE" or "--opt=VALUE".
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view opt,
+               std::string& value, bool& matched, std::string& error) {
+    const std::string& a = args[i];
+    if (a == opt) {
+        matched = true;
+        if (i + 1 >= args.size()) {
+            error = std::string(opt) + " needs a value";
+            return false;
+        }
+        value = args[++i];
+        return true;
+    }
+    if (a.size() > opt.size() && a.compare(0, opt.size(), opt) == 0 && a[opt.size()] == '=') {
+        matched = true;
+        value = a.substr(opt.size() + 1);
+        return true;
+    }
+    matched = false;
+    return true;
+}
+
+std::optional<Command> ParseSend(const std::vector<std::string>& args, std::string& error) {
+    Command cmd;
+    cmd.kind = Command::Kind::Send;
+    SendOptions& o = cmd.send;
+    bool messageGiven = false;
+    bool onlyFiles = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+            o.files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        std::string value;
+        bool matched = false;
+        if (!TakeValue(args, i, "--to", value, matched, error)) {
+            return std::nullopt;
+        }
+        if (matched) {
+            if (o.recipients.size() == 4) {
+                error = "at most four recipients (--to) can be given";
+                return std::nullopt;
+            }
+            o.recipients.push_back(ParseRecipient(value));
+            continue;
+        }
+        if (!TakeValue(args, i, "--subject", o.subject, matched, error)) {
+            return std::nullopt;
+        }
+        if (matched) {
+            continue;
+        }
+        if (!TakeValue(args, i, "--message", o.message, matched, error)) {
+            return std::nullopt;
+        }
+        if (matched) {
+            if (messageGiven) {
+                error = "give --message or --message-file once";
+                return std::nullopt;
+            }
+            messageGiven = true;
+            continue;
+        }
+        if (!TakeValue(args, i, "--message-file", value, matched, error)) {
+            return std::nullopt;
+        }
+        if (matched) {
+            if (messageGiven) {
+                error = "give --message or --message-file once";
+                return std::nullopt;
+            }
+            messageGiven = true;
+            o.messageFile = value;
+            continue;
+        }
+        if (!TakeValue(args, i, "--history", value, matched, error)) {
+            return std::nullopt;
+        }
+        if (matched) {
+            o.historyFile = value;
+            continue;
+        }
+        if (a == "--download-password-stdin") {
+            o.downloadPasswordFromStdin = true;
+        } else if (a == "--my-folder") {
+            o.myFolder = true;
+        } else if (a == "--remove-after") {
+            o.removeAfter = true;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    if (o.files.empty()) {
+        error = "send needs at least one FILE";
+        return std::nullopt;
+    }
+    return cmd;
+}
+
+}  // namespace
+
+Recipient ParseRecipient(const std::string& text) {
+    const auto open = text.rfind('<');
+    if (open != std::string::npos && !text.empty() && Trim(text).back() == '>') {
+        const std::string inner = Trim(text);
+        const auto lt = inner.rfind('<');
+        return {Trim(std::string_view(inner).substr(0, lt)),
+                Trim(std::string_view(inner).substr(lt + 1, inner.size() - lt - 2))};
+    }
+    return {"", Trim(text)};
+}
+
+std::optional<Command> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    Command cmd;
+    if (args.empty()) {
+        error = "no command given";
+        return std::nullopt;
+    }
+    const std::string& verb = args[0];
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        return cmd;
+    }
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            return cmd;
+        }
+    }
+    if (verb == "logout") {
+        if (args.size() != 1) {
+            error = "logout takes no arguments";
+            return std::nullopt;
+        }
+        cmd.kind = Command::Kind::Logout;
+        return cmd;
+    }
+    if (verb == "login") {
+        cmd.kind = Command::Kind::Login;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--password-stdin") {
+                cmd.login.passwordFromStdin = true;
+            } else if (!args[i].empty() && args[i][0] == '-') {
+                error = "unknown option " + args[i];
+                return std::nullopt;
+            } else if (cmd.login.mail.empty()) {
+                cmd.login.mail = args[i];
+            } else {
+                error = "login takes one MAIL";
+                return std::nullopt;
+            }
+        }
+        return cmd;
+    }
+    if (verb == "send") {
+        return ParseSend(args, error);
+    }
+    error = "unknown command " + verb;
+    return std::nullopt;
+}
+
+std::string HelpText() {
+    return R"(Usage:
+  velkari-upload login [MAIL] [--password-stdin]
+  velkari-upload logout
+  velkari-upload send [OPTIONS] FILE...
+
+Sends files to Velkari with the account the uploader window uses.
+
+login      Asks for the password (without echo, or reads one line from standard input with
+           --password-stdin), checks the account with the service and stores the mail address
+           and the access token. MAIL defaults to the stored address.
+logout     Clears the stored mail address and access token.
+send       Uploads up to 10 files (at most 500 MiB in all): as a transfer to the recipients,
+           into your my folder, or both; then prints the completion dates.
+
+send options:
+  --to "NAME <ADDR>"           a recipient (up to four; NAME may be left out)
+  --subject S                  the subject (also the title in your my folder)
+  --message M                  the message (also the memo in your my folder)
+  --message-file F             read the message from file F
+  --download-password-stdin    read a download password from the first line of standard input
+  --my-folder                  also store the files in your my folder
+  --remove-after               overwrite and delete the files once the service accepted them
+  --history FILE               save the upload history text to FILE (".txt" is added when the
+                               file name has no dot)
+  --                           everything after this is a FILE
+
+Progress is shown on standard error when it is a terminal. Ctrl-C cancels the running request
+(nothing is removed).
+
+Exit status:
+  0    sent
+  2    bad command line
+  3    input refused before anything was sent (recipients, addresses, files, sizes, password)
+  4    no account configured, or the service rejected the account
+  5    your my folder cannot take the files
+  6    the service could not be reached or answered an error
+  7    sent, but a source file could not be removed
+  130  cancelled with Ctrl-C
+)";
+}
+
+}  // namespace cli

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// Exit codes of velkari-upload.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 2,          // bad command line
+    kExitInvalid = 3,        // input refused before anything was sent
+    kExitAccount = 4,        // no account configured, or the service rejected it
+    kExitMyFolderFull = 5,   // the my folder could not take the files
+    kExitCommunication = 6,  // the service could not be reached or answered an error
+    kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
+    kExitCancelled = 130,    // Ctrl-C
+};
+
+struct Recipient {
+    std::string name;
+    std::string address;
+};
+
+struct LoginOptions {
+    std::string mail;  // empty: use the stored address, or ask
+    bool passwordFromStdin = false;
+};
+
+struct SendOptions {
+    std::vector<Recipient> recipients;
+    std::string subject;
+    std::string message;
+    std::optional<std::string> messageFile;
+    bool downloadPasswordFromStdin = false;
+    bool myFolder = false;
+    bool removeAfter = false;
+    std::optional<std::string> historyFile;
+    std::vector<std::string> files;
+};
+
+struct Command {
+    enum class Kind { Help, Login, Logout, Send } kind = Kind::Help;
+    LoginOptions login;
+    SendOptions send;
+};
+
+// Parses the arguments after the program name. On a usage error returns nullopt and sets
+// `error` to a one-line explanation.
+std::optional<Command> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+// "NAME <ADDR>" or a bare "ADDR".
+Recipient ParseRecipient(const std::string& text);
+
+// The --help text, exit codes included.
+std::string HelpText();
+
+}  // namespace cli
