@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The program's artwork, kept as PNG files (1x and @2x) in res/images/ and built into the
+// program as a Qt resource. Load it through these functions: they make sure the resource is
+// registered even when the library is linked statically.
+namespace res {
+
+enum class Image {
+    FileButton,     // 110 x 110, the main window's FILE button
+    UploadButton,   // 64 x 64, the transfer dialog's Upload button
+    AccountBanner,  // 415 x 36, the account dialog's banner
+    AppIcon,        // 64 x 64, the program icon (windows, about box)
+};
+
+// The six 125 x 25 label images, in the order of the original strip.
+enum class Label {
+    Recipients = 0,
+    Password = 1,
+    Files = 2,
+    Subject = 3,
+    Message = 4,
+    Dates = 5,
+};
+
+// Resource path of the 1x file, e.g. ":/velkari/images/file_button.png".
+QString ImagePath(Image image);
+QString LabelPath(Label label);
+QString LabelPath(int index);  // 0..5 as above; "" outside
+
+// The image with its @2x form, for buttons and labels (QIcon picks the form for the screen).
+QIcon ImageIcon(Image image);
+QIcon LabelIcon(Label label);
+QIcon LabelIcon(int index);
+
+// The image as a pixmap at its logical size for a device pixel ratio (1 or 2 pick the file
+// drawn for it; other ratios scale the nearest).
+QPixmap ImagePixmap(Image image, qreal devicePixelRatio = 1.0);
+QPixmap LabelPixmap(Label label, qreal devicePixelRatio = 1.0);
+QPixmap LabelPixmap(int index, qreal devicePixelRatio = 1.0);
+
+// The program icon in every size kept (16 ... 256), for the window and the desktop.
+QIcon ProgramIcon();
+
+}  // namespace res
