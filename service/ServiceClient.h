@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,31 @@ public:
     void AddFile(const std::string& path);
 
     // Blocking requests, run on a worker thread; each returns the final status, also left in
-    // m_nStatus.
+    // m_nStatus. One at a time per object.
+    //
+    // Authenticate() never looks at or clears m_bCancel; Upload() and PostUploadLog() clear it as
+    // their first step. So a worker that runs Authenticate() then Upload() must itself check
+    // m_bCancel between the two and stop when it is set: otherwise a Cancel pressed during the
+    // authentication would be forgotten and the files sent anyway.
     int Authenticate();
     int Upload();
     int PostUploadLog();
 
+    // The upload worker's whole run: Authenticate(), and Upload() only when that gave CS_AUTH_OK
+    // and no cancel was requested meanwhile (then CS_CANCELLED, and nothing is sent). It does not
+    // clear m_bCancel: the dialog clears it before it starts the worker, so a Cancel pressed at any
+    // moment of the run is kept.
+    int AuthenticateAndUpload();
+
     // Overwrites a file ten times, flushing each pass to the device, then deletes it. Never
     // follows a symbolic link: a link is removed and its target left alone.
+    // Removes nothing but `path`; a file that is not a regular file (FIFO, device, folder) is
+    // refused. Returns true when the file (or the link) is gone.
     static bool WipeAndDeleteFile(const std::string& path);
+
+    // The same, reporting each chunk written: observer(pass 0..9, bytes of the chunk).
+    using WipeObserver = std::function<void(int pass, size_t chunkBytes)>;
+    static bool WipeAndDeleteFile(const std::string& path, const WipeObserver& observer);
 
     // Request data.
     std::string m_strMailAddr;
@@ -80,4 +98,10 @@ public:
     // The pause after every value byte of an upload is out. Tests shorten it; the program
     // never changes it.
     std::chrono::milliseconds m_pauseAfterValues{1500};
+
+private:
+    // Upload() without clearing m_bCancel.
+    int RunUpload();
+    // Stores the final status after the results (release) and returns it.
+    int Finish(int32_t result);
 };
