@@ -78,6 +78,21 @@ QPixmap pixmapOf(const QString& path, qreal ratio) {
 
 }  // namespace
 
+std::optional<Image> ImageForResource(int resourceId) {
+    switch (resourceId) {
+        case 128:
+            return Image::AppIcon;
+        case 131:
+            return Image::FileButton;
+        case 138:
+            return Image::UploadButton;
+        case 140:
+            return Image::AccountBanner;
+        default:
+            return std::nullopt;
+    }
+}
+
 QString ImagePath(Image image) {
     return pathOf(nameOf(image));
 }

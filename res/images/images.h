@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <optional>
 
 // The program's artwork, kept as PNG files (1x and @2x) in res/images/ and built into the
 // program as a Qt resource. Load it through these functions: they make sure the resource is
@@ -25,6 +26,11 @@ enum class Label {
     Message = 4,
     Dates = 5,
 };
+
+// The image kept for an image number of the dialog templates: 128 program icon, 131 FILE
+// button, 138 Upload button, 140 account banner. 137 is the strip of label images (use the
+// Label functions); other numbers give nullopt.
+std::optional<Image> ImageForResource(int resourceId);
 
 // Resource path of the 1x file, e.g. ":/velkari/images/file_button.png".
 QString ImagePath(Image image);
