@@ -16,16 +16,16 @@ namespace testsupport {
 // One request as the stand-in stored it: its parts in wire order.
 struct StoredPart {
     std::string name;
-    std::string value;                   // text value, or the filename="..." text of a file part
+    std::string value;  // text value, or the filename="..." text of a file part
     bool isFile = false;
-    std::string contentType;             // file parts only
-    std::filesystem::path storedFile;    // file parts only: the bytes as received
+    std::string contentType;           // file parts only
+    std::filesystem::path storedFile;  // file parts only: the bytes as received
 };
 
 struct StoredRequest {
-    std::string kind;                    // "transfer", "myfolder" or "log"
-    std::string id;                      // the identifier the stand-in answered with
-    std::vector<StoredPart> parts;       // in wire order
+    std::string kind;               // "transfer", "myfolder" or "log"
+    std::string id;                 // the identifier the stand-in answered with
+    std::vector<StoredPart> parts;  // in wire order
     std::vector<std::string> names() const;
     std::optional<std::string> field(const std::string& name) const;  // first part of that name
 };
@@ -36,8 +36,8 @@ class Standin {
 public:
     struct Options {
         std::vector<std::pair<std::string, std::string>> accounts{{"user@example.jp", "secret"}};
-        std::optional<uint64_t> capacity;   // my-folder capacity in bytes
-        std::string fault;                  // fault switch at start, "" for none
+        std::optional<uint64_t> capacity;  // my-folder capacity in bytes
+        std::string fault;                 // fault switch at start, "" for none
     };
 
     Standin();

@@ -1,0 +1,73 @@
+#include "standin/faults.h"
+
+namespace standin {
+
+bool Faults::validFault(const std::string& fault) {
+    return fault.empty() || fault == "500" || fault == "garbage" || fault == "autherror" ||
+           fault == "storefail" || fault == "stall" || fault == "drop";
+}
+
+bool Faults::validEndpoint(const std::string& endpoint) {
+    return endpoint == "auth" || endpoint == "post" || endpoint == "myfolder" ||
+           endpoint == "log" || endpoint == "any";
+}
+
+void Faults::set(const std::string& fault, const std::string& endpoint) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (endpoint == "any") {
+            m_faults.clear();
+        }
+        if (fault.empty()) {
+            m_faults.erase(endpoint);
+        } else {
+            m_faults[endpoint] = fault;
+        }
+    }
+    m_changed.notify_all();
+}
+
+std::string Faults::faultForLocked(const std::string& endpoint) const {
+    auto it = m_faults.find(endpoint);
+    if (it != m_faults.end()) {
+        return it->second;
+    }
+    it = m_faults.find("any");
+    return it == m_faults.end() ? std::string() : it->second;
+}
+
+std::string Faults::faultFor(const std::string& endpoint) const {
+    std::lock_guard lock(m_mutex);
+    return faultForLocked(endpoint);
+}
+
+bool Faults::waitWhileStalled(const std::string& endpoint,
+                              const std::function<bool()>& keepWaiting) {
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping && faultForLocked(endpoint) == "stall") {
+        // Short waits: the client may hang up while nothing here changes.
+        m_changed.wait_for(lock, std::chrono::milliseconds(50));
+        lock.unlock();
+        const bool keep = keepWaiting();
+        lock.lock();
+        if (!keep) {
+            return false;
+        }
+    }
+    return !m_stopping;
+}
+
+void Faults::stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+}
+
+bool Faults::stopping() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+}  // namespace standin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace standin {
+
+// The fault switches: per endpoint ("auth", "post", "myfolder", "log") or for all ("any").
+// A fault set for an endpoint wins over one set for "any". Waiters (stalled requests) are woken
+// whenever a switch changes or the service stops.
+class Faults {
+public:
+    static bool validFault(const std::string& fault);        // "" counts as valid (none)
+    static bool validEndpoint(const std::string& endpoint);  // "any" included
+
+    // Sets or clears ("") a fault. A switch for "any" replaces every endpoint's switch.
+    void set(const std::string& fault, const std::string& endpoint);
+    std::string faultFor(const std::string& endpoint) const;
+
+    // Waits while the fault for `endpoint` is "stall", the service runs and `keepWaiting()`
+    // says so. Returns true when the stall was lifted (the request may go on).
+    bool waitWhileStalled(const std::string& endpoint, const std::function<bool()>& keepWaiting);
+
+    void stop();
+    bool stopping() const;
+
+private:
+    std::string faultForLocked(const std::string& endpoint) const;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::string, std::string> m_faults;  // endpoint -> fault
+    bool m_stopping = false;
+};
+
+}  // namespace standin
