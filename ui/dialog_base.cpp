@@ -1,0 +1,341 @@
+#include "ui/dialog_base.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+
+#include "res/images/images.h"
+
+namespace ui {
+
+namespace {
+
+const res::DialogTemplate& TemplateOrThrow(int id) {
+    const res::DialogTemplate* t = res::FindDialogTemplate(id);
+    if (!t) {
+        throw std::invalid_argument("CDialogBase: no dialog template " + std::to_string(id));
+    }
+    return *t;
+}
+
+QString FromUtf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A picture or icon static takes the size of what it shows, as on the platform.
+void ShowImage(QLabel* label, const QPixmap& image) {
+    label->setPixmap(image);
+    const QSize size = image.deviceIndependentSize().toSize();
+    const int frame = 2 * label->frameWidth();
+    label->resize(size.width() + frame, size.height() + frame);
+}
+
+}  // namespace
+
+CStaticText::CStaticText(const QString& text, bool notify, QWidget* parent)
+    : QLabel(text, parent), m_notify(notify) {}
+
+void CStaticText::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (m_notify && event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+        emit clicked();
+    }
+}
+
+QString ControlObjectName(int id) {
+    return QStringLiteral("IDC_%1").arg(id);
+}
+
+CDialogBase::CDialogBase(int templateId, QWidget* parent)
+    : QDialog(parent), m_template(TemplateOrThrow(templateId)) {
+    setFont(QFont(FromUtf8(m_template.fontFace), m_template.pointSize));
+    m_units = DialogUnits::ForFont(font());
+    setWindowTitle(FromUtf8(m_template.caption));
+
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (m_template.style & res::DS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if (m_template.style & res::DS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (m_template.style & res::DS_TOPMOST) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    setWindowFlags(flags);
+    setFixedSize(m_units.ToPixelsX(m_template.cx), m_units.ToPixelsY(m_template.cy));
+    CreateControls();
+}
+
+CDialogBase::~CDialogBase() = default;
+
+void CDialogBase::CreateControls() {
+    for (const res::ControlTemplate& control : m_template.controls) {
+        QWidget* widget = CreateControl(control);
+        if (control.id != res::IDC_STATIC) {
+            widget->setObjectName(ControlObjectName(control.id));
+        }
+        widget->setGeometry(m_units.ToPixels(control.x, control.y, control.cx, control.cy));
+        const auto image = res::ImageForResource(control.image);
+        if (auto* label = qobject_cast<QLabel*>(widget); label && image) {
+            ShowImage(label, res::ImagePixmap(*image, devicePixelRatioF()));
+        }
+        if (control.style & res::CS_DISABLED) {
+            widget->setEnabled(false);
+        }
+        if (control.style & res::CS_HIDDEN) {
+            widget->setVisible(false);
+        }
+        if (control.style & res::CS_NOTABSTOP) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+}
+
+QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
+    using K = res::ControlKind;
+    const QString text = FromUtf8(control.text);
+    const uint32_t style = control.style;
+    switch (control.kind) {
+        case K::PushButton:
+        case K::DefPushButton: {
+            auto* button = new QPushButton(text, this);
+            // Only the template's default button answers Enter; a focused button does not.
+            button->setAutoDefault(false);
+            button->setDefault(control.kind == K::DefPushButton);
+            if (style & res::CS_ICONBUTTON) {
+                button->setAccessibleName(text);
+                button->setText(QString());
+                if (const auto image = res::ImageForResource(control.image)) {
+                    button->setIcon(res::ImageIcon(*image));
+                    button->setIconSize(res::ImagePixmap(*image).size());
+                }
+            }
+            if (control.id == res::IDC_OK) {
+                connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+            } else if (control.id == res::IDC_CANCEL) {
+                connect(button, &QPushButton::clicked, this, [this] { OnCancel(); });
+            }
+            return button;
+        }
+        case K::Text: {
+            auto* label = new CStaticText(text, (style & res::CS_NOTIFY) != 0, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setTextFormat(Qt::PlainText);
+            return label;
+        }
+        case K::Picture:
+        case K::Icon: {
+            auto* label = new CStaticText(QString(), false, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (style & res::CS_SUNKEN) {
+                label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            }
+            return label;
+        }
+        case K::Edit: {
+            if (style & res::CS_MULTILINE) {
+                auto* edit = new QPlainTextEdit(text, this);
+                edit->setTabChangesFocus(true);
+                edit->setReadOnly((style & res::CS_READONLY) != 0);
+                edit->setVerticalScrollBarPolicy(
+                    (style & res::CS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+                return edit;
+            }
+            auto* edit = new QLineEdit(text, this);
+            edit->setReadOnly((style & res::CS_READONLY) != 0);
+            if (style & res::CS_PASSWORD) {
+                edit->setEchoMode(QLineEdit::Password);
+            }
+            return edit;
+        }
+        case K::GroupBox: {
+            auto* box = new QGroupBox(text, this);
+            // A frame only: it stays behind the controls it surrounds and lets clicks through.
+            box->setAttribute(Qt::WA_TransparentForMouseEvents);
+            box->setFocusPolicy(Qt::NoFocus);
+            box->lower();
+            return box;
+        }
+        case K::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            bar->setTextVisible(false);
+            return bar;
+        }
+        case K::CheckBox:
+            return new QCheckBox(text, this);
+        case K::ListBox: {
+            auto* list = new QListWidget(this);
+            list->setSortingEnabled((style & res::CS_SORTED) != 0);
+            list->setVerticalScrollBarPolicy((style & res::CS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                       : Qt::ScrollBarAsNeeded);
+            list->setAcceptDrops((style & res::CS_ACCEPTFILES) != 0);
+            return list;
+        }
+    }
+    return new QWidget(this);
+}
+
+void CDialogBase::BeginRun() {
+    m_focusPending = OnInitDialog();
+}
+
+int CDialogBase::exec() {
+    BeginRun();
+    return QDialog::exec();
+}
+
+void CDialogBase::open() {
+    BeginRun();
+    QDialog::open();
+}
+
+void CDialogBase::done(int result) {
+    for (auto& [id, timer] : m_timers) {
+        timer->stop();
+    }
+    QDialog::done(result);
+}
+
+void CDialogBase::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_focusPending) {
+        return;
+    }
+    m_focusPending = false;
+    for (const res::ControlTemplate& control : m_template.controls) {
+        if (control.id == res::IDC_STATIC) {
+            continue;
+        }
+        QWidget* widget = GetDlgItem(control.id);
+        if (widget && widget->isEnabled() && !widget->isHidden() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void CDialogBase::OnEnterKey() {
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->isDefault()) {
+            if (button->isEnabled() && !button->isHidden()) {
+                button->click();
+            }
+            return;
+        }
+    }
+    OnOK();
+}
+
+void CDialogBase::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+            case Qt::Key_Escape:
+                OnEscapeKey();
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                OnEnterKey();
+                return;
+            default:
+                break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CDialogBase::closeEvent(QCloseEvent* event) {
+    if (!isVisible()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // The dialog ends only if OnCloseBox() ends it.
+    event->ignore();
+    OnCloseBox();
+}
+
+void CDialogBase::SetDlgItemText(int id, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    QWidget* widget = GetDlgItem(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText(value);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        plain->setPlainText(value);
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        box->setTitle(value);
+    }
+}
+
+std::string CDialogBase::GetDlgItemText(int id) const {
+    QWidget* widget = GetDlgItem(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return label->text().toStdString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return button->text().toStdString();
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        return line->text().toStdString();
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        return plain->toPlainText().toStdString();
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        return box->title().toStdString();
+    }
+    return {};
+}
+
+void CDialogBase::SetWindowText(const std::string& text) {
+    setWindowTitle(QString::fromStdString(text));
+}
+
+void CDialogBase::SetDlgItemImage(int id, const QPixmap& image) {
+    auto* label = Item<QLabel>(id);
+    if (label) {
+        ShowImage(label, image);
+    }
+}
+
+void CDialogBase::SetDlgItemLabelImage(int id, int index) {
+    SetDlgItemImage(id, res::LabelPixmap(index, devicePixelRatioF()));
+}
+
+void CDialogBase::SetTimer(int id, int ms) {
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+    }
+    timer->start(ms);
+}
+
+void CDialogBase::KillTimer(int id) {
+    if (const auto it = m_timers.find(id); it != m_timers.end()) {
+        it->second->stop();
+    }
+}
+
+bool CDialogBase::IsTimerRunning(int id) const {
+    const auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive();
+}
+
+}  // namespace ui

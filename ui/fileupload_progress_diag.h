@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "app/shell/settings.h"
+#include "service/ServiceClient.h"
+#include "ui/dialog_base.h"
+
+// Runs one request of an upload on a worker thread while it shows a progress bar and the
+// percentage in its caption. The kind in m_client selects the request: RK_TRANSFER and
+// RK_MYFOLDER authenticate and then upload, RK_UPLOAD_LOG posts the upload log; any other kind
+// starts nothing. The run ends with IDOK when the request succeeded and IDCANCEL otherwise
+// (after its message), or at once with IDCANCEL when the user cancels.
+//
+// The caller fills m_client and runs the dialog, possibly several times with different kinds;
+// results stay in m_client. Each run starts one worker that holds its own reference to the
+// client, so a cancelled run's worker may finish after the dialog is gone. Start a new run only
+// after the previous one ended on its own (not by Cancel).
+class CFileuploadProgressDiag : public ui::CDialogBase {
+    Q_OBJECT
+public:
+    enum { TIMER_UPLOAD = 257, TIMER_UPLOAD_LOG = 258 };
+    static constexpr int kTickMs = 500;
+
+    // `settings` is what the account dialog reads and writes when the service rejects the
+    // stored account.
+    explicit CFileuploadProgressDiag(const shell::SettingsStore& settings,
+                                     QWidget* parent = nullptr);
+
+    std::shared_ptr<CServiceClient> m_client = std::make_shared<CServiceClient>();
+
+    // The worker of kinds RK_TRANSFER and RK_MYFOLDER: authenticate, then upload unless the
+    // authentication failed or the run was cancelled meanwhile. Returns 0.
+    static int UploadThreadProc(CServiceClient& client);
+    // The worker of kind RK_UPLOAD_LOG. Returns 0.
+    static int UploadLogThreadProc(CServiceClient& client);
+
+protected:
+    bool OnInitDialog() override;
+    void OnTimer(int id) override;
+    void OnOK() override {}  // Enter does not end the dialog
+    void OnCancel() override { OnBnClickedCancel(); }
+
+private:
+    void OnBnClickedCancel();
+    void OnUploadTick();
+    void OnUploadLogTick();
+    void ShowProgress();
+
+    const shell::SettingsStore& m_settings;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace uilogic {
+
+// Limits of one upload: at most 10 files, at most 524,288,000 bytes (500 x 1,048,576) in all.
+inline constexpr size_t kMaxUploadFiles = 10;
+inline constexpr uint64_t kMaxUploadBytes = 524'288'000;
+
+// The size of `path` as a directory listing shows it, without opening the file: a folder,
+// anything that is not a regular file and a path whose status cannot be read count 0 (sending
+// such a path fails later, at the upload). A symbolic link counts what it points to, since the
+// upload reads through it.
+uint64_t FileSizeOf(const std::string& path);
+
+// The part of `path` after its last '/', or the whole path when it has none.
+std::string FileDisplayName(const std::string& path);
+
+// "name (2.5Mbyte)": the entry of one file in the file lists.
+std::string FormatFileEntry(const std::string& name, uint64_t size);
+// The same for the file at `path`, its size read from the file system.
+std::string FormatFileEntry(const std::string& path);
+
+// Whether files of `addedSizes` may join `listedCount` files of `listedTotal` bytes: 0 when
+// they may, 301 when there are more of them than places left (checked first, before any size
+// matters), 313 when the new total would exceed 524,288,000 bytes. A total of exactly
+// 524,288,000 is accepted.
+unsigned CheckFilesToAdd(size_t listedCount, uint64_t listedTotal,
+                         const std::vector<uint64_t>& addedSizes);
+
+// The files listed for one upload, in the order they were added (the upload order), with
+// their list entries and their total. The total only grows: it is the sum of the sizes the
+// entries show.
+class UploadFileList {
+public:
+    struct File {
+        std::string path;
+        uint64_t size = 0;
+        std::string entry;  // FormatFileEntry of the path
+    };
+
+    // Lists a file without any limit check (the caller has checked it).
+    const File& Add(const std::string& path);
+
+    // Adds all of `paths` when CheckFilesToAdd allows it and returns 0; otherwise adds none
+    // and returns the message number (301 or 313). Each file's size is read once.
+    unsigned AddChecked(const std::vector<std::string>& paths);
+
+    const std::vector<File>& files() const { return m_files; }
+    std::vector<std::string> paths() const;
+    uint64_t totalSize() const { return m_total; }
+
+private:
+    std::vector<File> m_files;
+    uint64_t m_total = 0;
+};
+
+}  // namespace uilogic

@@ -1,0 +1,143 @@
+#include "ui/text_limit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QValidator>
+#include <algorithm>
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+// Bytes of the characters in text[from, to).
+int BytesOf(const QString& text, qsizetype from, qsizetype to) {
+    int bytes = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < to && text[i + 1].isLowSurrogate()) {
+            ++i;  // a character outside the BMP has no single-byte form either
+            bytes += 2;
+        } else if (c == u'\n' || c == QChar::ParagraphSeparator) {
+            bytes += 2;  // CR LF
+        } else {
+            bytes += Cp932CharBytes(c.unicode());
+        }
+    }
+    return bytes;
+}
+
+class Cp932LimitValidator : public QValidator {
+public:
+    Cp932LimitValidator(QLineEdit* edit, int limit)
+        : QValidator(edit), m_edit(edit), m_limit(limit) {}
+
+    State validate(QString& input, int& pos) const override {
+        if (Cp932Length(input) <= m_limit) {
+            return Acceptable;
+        }
+        int cursor = pos;
+        input = FitEditToLimit(m_edit->text(), input, m_limit, &cursor);
+        pos = cursor;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* m_edit;
+    int m_limit;
+};
+
+void LimitPlainTextEdit(QPlainTextEdit* edit, int limit) {
+    auto previous = std::make_shared<QString>(edit->toPlainText());
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit, previous, busy] {
+        if (*busy) {
+            return;
+        }
+        const QString now = edit->toPlainText();
+        if (Cp932Length(now) <= limit) {
+            *previous = now;
+            return;
+        }
+        int cursor = 0;
+        const QString kept = FitEditToLimit(*previous, now, limit, &cursor);
+        *busy = true;
+        QTextCursor c(edit->document());
+        c.select(QTextCursor::Document);
+        c.insertText(kept);
+        c.setPosition(std::min<int>(cursor, edit->document()->characterCount() - 1));
+        edit->setTextCursor(c);
+        *busy = false;
+        *previous = kept;
+    });
+}
+
+}  // namespace
+
+int Cp932CharBytes(char32_t c) {
+    return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+}
+
+size_t Cp932Length(std::string_view utf8) {
+    return static_cast<size_t>(Cp932Length(QString::fromUtf8(utf8.data(), utf8.size())));
+}
+
+int Cp932Length(const QString& text) {
+    return BytesOf(text, 0, text.size());
+}
+
+QString FitEditToLimit(const QString& before, const QString& after, int limit, int* cursor) {
+    // The edit replaced before[prefix, before.size() - suffix) with after[prefix, ...).
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    // Never split a surrogate pair at either end of the inserted part.
+    if (prefix > 0 && after[prefix - 1].isHighSurrogate()) {
+        --prefix;
+    }
+    if (suffix > 0 && after[after.size() - suffix].isLowSurrogate()) {
+        --suffix;
+    }
+    const qsizetype insertedEnd = after.size() - suffix;
+    if (cursor) {
+        *cursor = static_cast<int>(insertedEnd);
+    }
+    const int total = Cp932Length(after);
+    if (total <= limit || total <= Cp932Length(before)) {
+        return after;
+    }
+    int budget = limit - BytesOf(after, 0, prefix) - BytesOf(after, insertedEnd, after.size());
+    qsizetype end = prefix;
+    while (end < insertedEnd) {
+        const qsizetype step = (after[end].isHighSurrogate() && end + 1 < insertedEnd) ? 2 : 1;
+        const int bytes = BytesOf(after, end, end + step);
+        if (bytes > budget) {
+            break;
+        }
+        budget -= bytes;
+        end += step;
+    }
+    if (cursor) {
+        *cursor = static_cast<int>(end);
+    }
+    return after.left(end) + after.mid(insertedEnd);
+}
+
+void SetTextLimit(QWidget* edit, int bytes) {
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        line->setValidator(new Cp932LimitValidator(line, bytes));
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit)) {
+        LimitPlainTextEdit(plain, bytes);
+    }
+}
+
+}  // namespace ui

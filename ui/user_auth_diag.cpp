@@ -1,0 +1,68 @@
+#include "ui/user_auth_diag.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "platform/service_location.h"
+#include "res/resource_ids.h"
+#include "res/strings.h"
+#include "ui/shell_hooks.h"
+#include "ui/text_limit.h"
+#include "ui/user_auth_progress_diag.h"
+
+CUserAuthDiag::CUserAuthDiag(const shell::SettingsStore& settings, QWidget* parent)
+    : CDialogBase(res::IDD_ACCOUNT, parent), m_settings(settings) {
+    ui::SetTextLimit(GetDlgItem(res::IDC_MAIL_ADDR), kTextLimit);
+    ui::SetTextLimit(GetDlgItem(res::IDC_PASSWORD), kTextLimit);
+    connect(Item<QAbstractButton>(res::IDC_OPEN_ACCOUNT), &QAbstractButton::clicked, this,
+            [this] { OnBnClickedOpenAccount(); });
+}
+
+bool CUserAuthDiag::OnInitDialog() {
+    SetDlgItemText(res::IDC_MAIL_ADDR, m_strMailAddr);
+    SetDlgItemText(res::IDC_PASSWORD, m_strPassword);
+    SetWindowText(LoadAppString(IDS_ACCOUNT_TITLE));
+    SetDlgItemText(res::IDC_NOTICE1, LoadAppString(IDS_NEED_ACCOUNT));
+    SetDlgItemText(res::IDC_NOTICE2, LoadAppString(IDS_OPEN_ACCOUNT_HERE));
+    // An account stored once keeps its mail address here; only the password can be typed.
+    const std::string stored = m_settings.MailAddress();
+    SetDlgItemText(res::IDC_MAIL_ADDR, stored);
+    GetDlgItem(res::IDC_MAIL_ADDR)->setEnabled(stored.empty());
+    return true;
+}
+
+void CUserAuthDiag::ReadControls() {
+    m_strMailAddr = GetDlgItemText(res::IDC_MAIL_ADDR);
+    m_strPassword = GetDlgItemText(res::IDC_PASSWORD);
+}
+
+void CUserAuthDiag::OnOK() {
+    ReadControls();
+    if (m_strMailAddr.empty() || m_strPassword.empty()) {
+        AppMessageBox(MB_ICONERROR, IDS_ERR_NO_MAIL_OR_PASSWORD);
+        return;
+    }
+    CUserAuthProgressDiag progress(this);
+    progress.m_client->m_strMailAddr = m_strMailAddr;
+    progress.m_client->m_strPassword = m_strPassword;
+    progress.exec();
+    // The run ended on a final status, so the worker's results are complete.
+    const CServiceClient& client = *progress.m_client;
+    switch (client.m_nStatus) {
+        case CServiceClient::CS_AUTH_OK:
+            m_settings.StoreAccount(m_strMailAddr, client.m_strAccessToken);
+            AppMessageBox(MB_ICONINFORMATION, IDS_ACCOUNT_DONE);
+            EndDialog(IDOK);
+            break;
+        case CServiceClient::CS_AUTH_ERROR:
+            AppMessageBox(MB_ICONEXCLAMATION, IDS_ERR_ACCOUNT_REJECTED);
+            break;
+        default:
+            AppMessageBox(MB_ICONEXCLAMATION, IDS_ERR_CANNOT_CONNECT);
+            break;
+    }
+}
+
+void CUserAuthDiag::OnBnClickedOpenAccount() {
+    ui::OpenUrl(plat::ServiceUrl(plat::kAccountOpeningPage));
+}

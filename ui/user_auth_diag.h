@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "app/shell/settings.h"
+#include "ui/dialog_base.h"
+
+// The account dialog: the user enters the mail address and password of a Velkari account, the
+// service checks them (CUserAuthProgressDiag), and when it accepts them the mail address and
+// the access token it returned are stored. The password is never stored.
+//
+// Ends with IDOK only after the account was accepted and stored; IDCANCEL otherwise. A stored
+// mail address is shown and cannot be changed here.
+class CUserAuthDiag : public ui::CDialogBase {
+    Q_OBJECT
+public:
+    static constexpr int kTextLimit = 64;  // bytes, for both edits
+
+    explicit CUserAuthDiag(const shell::SettingsStore& settings, QWidget* parent = nullptr);
+
+    std::string m_strMailAddr;
+    std::string m_strPassword;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;  // OK button and Enter
+
+private:
+    void OnBnClickedOpenAccount();
+    void ReadControls();
+
+    const shell::SettingsStore& m_settings;
+};

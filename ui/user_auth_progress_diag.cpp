@@ -1,0 +1,34 @@
+#include "ui/user_auth_progress_diag.h"
+
+#include <QProgressBar>
+#include <thread>
+
+#include "res/resource_ids.h"
+
+CUserAuthProgressDiag::CUserAuthProgressDiag(QWidget* parent)
+    : CDialogBase(res::IDD_AUTH_PROGRESS, parent) {}
+
+bool CUserAuthProgressDiag::OnInitDialog() {
+    auto* bar = Item<QProgressBar>(res::IDC_AUTH_PROGRESS);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    SetDlgItemText(res::IDC_PROGRESS_TEXT, "Velkariサーバと通信中です...");
+    // The status of an earlier request must not be taken for this one's.
+    m_client->m_nStatus = CServiceClient::CS_BUSY;
+    m_client->m_nPercent = 0;
+    std::thread([client = m_client] { client->Authenticate(); }).detach();
+    SetTimer(TIMER_AUTH, kTickMs);
+    return true;
+}
+
+void CUserAuthProgressDiag::OnTimer(int id) {
+    (void)id;
+    const int status = m_client->m_nStatus;
+    if (status == CServiceClient::CS_BUSY) {
+        Item<QProgressBar>(res::IDC_AUTH_PROGRESS)->setValue(m_client->m_nPercent);
+        return;
+    }
+    SetDlgItemText(res::IDC_PROGRESS_TEXT, "アカウントの確認完了");
+    KillTimer(TIMER_AUTH);
+    EndDialog(status == CServiceClient::CS_AUTH_OK ? IDOK : IDCANCEL);
+}
