@@ -120,6 +120,14 @@ Service::Service(httplib::Server& server, Store& store, Accounts& accounts, Faul
     server.Get("/id/", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(accountPage(), "text/html; charset=UTF-8");
     });
+    // Runs after the response is written: after a refusal, whatever the client still sends is
+    // not read as a next request.
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        const int fd = connectionFd(req);
+        if (fd >= 0 && res.get_header_value("Connection") == "close") {
+            ::shutdown(fd, SHUT_RD);
+        }
+    });
     server.set_exception_handler(
         [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
             std::string what = "unknown exception";
@@ -172,10 +180,6 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
         res.status = status;
         res.set_header("Connection", "close");
         res.set_content("refused: " + why + "\n", kTextType);
-        // Whatever the client still sends is not read as a next request.
-        if (fd >= 0) {
-            ::shutdown(fd, SHUT_RD);
-        }
     };
 
     if (endpoint == "auth") {

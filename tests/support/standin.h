@@ -71,6 +71,12 @@ public:
     // Stops the process now (SIGTERM and wait); the object stays usable for inspection.
     void stop();
 
+    // Its exit status once stopped (exit code, or 128 + signal); nullopt while it runs.
+    std::optional<int> exitStatus() const { return m_exitStatus; }
+
+    // What it has written to standard error so far (one line per request and refusal).
+    std::string errorLog() const;
+
 private:
     void start(const Options& options);
 
@@ -80,6 +86,7 @@ private:
     std::string m_caFile;
     uint16_t m_port = 0;
     pid_t m_pid = -1;
+    std::optional<int> m_exitStatus;
 };
 
 }  // namespace testsupport
