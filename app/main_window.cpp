@@ -1,12 +1,136 @@
 #include "app/main_window.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/child_dialogs.h"
+#include "app/file_intake.h"
+#include "app/shell/message_box.h"
+#include "res/images/images.h"
+#include "res/resource_ids.h"
+#include "res/strings.h"
+
+namespace {
+
+std::vector<std::string> localPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime) {
+        return paths;
+    }
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return paths;
+}
+
+}  // namespace
 
 CvelkariuploaderDlg::CvelkariuploaderDlg(const shell::SettingsStore& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings) {
-    setWindowTitle("VelkariUP");
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("FILE", this));
+    : CDialogBase(res::IDD_MAIN, parent), m_settings(settings) {
+    setWindowIcon(res::ProgramIcon());
+    setAcceptDrops(true);
+    m_btnFile = Item<QPushButton>(res::IDC_FILE_BUTTON);
+    m_btnSetting = Item<QPushButton>(res::IDC_SETTING_BUTTON);
+    connect(m_btnFile, &QPushButton::clicked, this, &CvelkariuploaderDlg::OnBnClickedFile);
+    connect(m_btnSetting, &QPushButton::clicked, this, &CvelkariuploaderDlg::OnBnClickedSetting);
+}
+
+bool CvelkariuploaderDlg::OnInitDialog() {
+    // The FILE picture fills the button; the Setting button has no picture of its own.
+    m_btnFile->setIcon(res::ImageIcon(res::Image::FileButton));
+    const int side = std::min(m_btnFile->width(), m_btnFile->height()) - 8;
+    m_btnFile->setIconSize(QSize(side, side));
+    m_btnFile->setText(QString());
+    m_btnFile->setAccessibleName(QStringLiteral("FILE"));
+    return true;
+}
+
+CvelkariuploaderDlg::~CvelkariuploaderDlg() = default;
+
+bool CvelkariuploaderDlg::SetUpAccountIfNeeded() {
+    // Only the mail address decides here: a stored address with an empty token starts
+    // normally and is refused at the first upload (300).
+    if (!m_settings.MailAddress().empty()) {
+        return true;
+    }
+    if (AppMessageBox(MB_OKCANCEL_INFORMATION, IDS_FIRST_RUN) == IDCANCEL) {
+        return false;
+    }
+    return app::RunAccountDialog(m_settings, this) == IDOK;
+}
+
+void CvelkariuploaderDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    takeFiles(paths);
+}
+
+void CvelkariuploaderDlg::OnBnClickedFile() {
+    if (!app::IsAccountConfigured(m_settings)) {
+        AppMessageBox(MB_ICONERROR, IDS_ERR_NO_ACCOUNT);
+        return;
+    }
+    const auto picked = app::PickUploadFiles(this);
+    if (!picked) {
+        return;
+    }
+    takeFiles(*picked);
+}
+
+void CvelkariuploaderDlg::takeFiles(const std::vector<std::string>& paths) {
+    if (const unsigned message = app::CheckFileIntake(m_settings, paths)) {
+        AppMessageBox(MB_ICONERROR, message);
+        return;
+    }
+    app::RunTransferDialog(m_settings, paths, this);
+}
+
+void CvelkariuploaderDlg::OnBnClickedSetting() {
+    app::RunAccountDialog(m_settings, this);
+}
+
+void CvelkariuploaderDlg::ShowAboutBox() {
+    app::RunAboutBox(this);
+}
+
+void CvelkariuploaderDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CvelkariuploaderDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CvelkariuploaderDlg::dropEvent(QDropEvent* event) {
+    const auto paths = localPaths(event->mimeData());
+    if (paths.empty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // Handled once the drop has completed, as the platform delivers dropped files after the
+    // drag: the transfer dialog's modal run must not hold the drag source waiting.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OnDropFiles(paths); }, Qt::QueuedConnection);
+}
+
+void CvelkariuploaderDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // Desktops on Linux give programs no way to extend the window menu, so the about box is
+    // offered from the window's own context menu.
+    const QString text = QString::fromStdString(LoadAppString(IDS_ABOUTBOX));
+    if (text.isEmpty()) {
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(text, this, &CvelkariuploaderDlg::ShowAboutBox);
+    menu.exec(event->globalPos());
 }

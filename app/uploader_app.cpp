@@ -23,7 +23,15 @@ int CvelkariuploaderApp::Run(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("velkariuploader");
     QApplication::setOrganizationName("Quillmark");
+    return RunMainWindow();
+}
+
+int CvelkariuploaderApp::RunMainWindow() {
     CvelkariuploaderDlg window(m_settings);
+    // Declining the first-run account setup ends the program before the window shows.
+    if (!window.SetUpAccountIfNeeded()) {
+        return 0;
+    }
     window.exec();
     return 0;
 }

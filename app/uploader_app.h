@@ -11,6 +11,10 @@ public:
     // Returns the process exit status.
     int Run(int argc, char** argv);
 
+    // Runs the main window, with its first-run account setup, in the running QApplication;
+    // returns the exit status (0, also when the user declines the setup).
+    int RunMainWindow();
+
 private:
     shell::SettingsStore m_settings;
 };

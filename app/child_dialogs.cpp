@@ -1,0 +1,28 @@
+#include "app/child_dialogs.h"
+
+#include "app/about_box.h"
+#include "ui/shell_hooks.h"
+#include "ui/user_auth_diag.h"
+
+namespace app {
+
+int RunAccountDialog(const shell::SettingsStore& settings, QWidget* parent) {
+    CUserAuthDiag dialog(settings, parent);
+    return dialog.DoModal();
+}
+
+void RunAboutBox(QWidget* parent) {
+    CAboutDlg dialog(parent);
+    dialog.DoModal();
+}
+
+std::optional<std::vector<std::string>> PickUploadFiles(QWidget* parent) {
+    ui::FileDialogRequest request;
+    request.parent = parent;
+    request.title = "Velkariへアップロードするファイルを選択";
+    // One entry, all files; "*.*" would leave out names without a dot here.
+    request.filter = "全てのファイル(*.*) (*)";
+    return ui::AskOpenFiles(request);
+}
+
+}  // namespace app

@@ -1,0 +1,290 @@
+// The main window with real widgets offscreen: file drops and picks with their limits, the
+// first-run account setup, the about box and the Setting button. Message boxes and the file
+// dialog are answered by their hooks; the transfer and account dialogs are the real ones.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/tour/drop.h"
+#include "app/tour/message_recorder.h"
+#include "app/tour/shots.h"
+#include "app/tour/window_script.h"
+#include "app/uploader_app.h"
+#include "res/resource_ids.h"
+#include "res/strings.h"
+#include "tests/support/temp_dir.h"
+#include "ui/shell_hooks.h"
+
+using namespace std::chrono_literals;
+using testsupport::TempDir;
+using tour::WindowScript;
+
+namespace {
+
+QString screenshotDir() {
+    return QString::fromUtf8(VELKARI_TEST_BUILD_DIR) + QStringLiteral("/screenshots");
+}
+
+std::string sparseFile(const TempDir& dir, const std::string& name, uint64_t size) {
+    const auto path = dir.writeFile(name, "");
+    std::filesystem::resize_file(path, size);
+    return path.string();
+}
+
+std::vector<std::string> smallFiles(const TempDir& dir, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(sparseFile(dir, "file" + std::to_string(i) + ".bin", 100 + i));
+    }
+    return paths;
+}
+
+// Rejects a dialog from outside, once the current handler has returned.
+void rejectLater(QWidget* w) {
+    WindowScript::Later([d = QPointer<QDialog>(qobject_cast<QDialog*>(w))] {
+        if (d) {
+            d->reject();
+        }
+    });
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { settings.StoreAccount("user@example.jp", "token-1"); }
+
+    // Hands `paths` to the window as a drop and returns the number of files the transfer
+    // dialog listed, or nullopt when no transfer dialog opened.
+    std::optional<int> drop(const std::vector<std::string>& paths) {
+        std::optional<int> listed;
+        WindowScript script(10s);
+        script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
+            listed = ui::FindControl<QListWidget>(w, res::IDC_FILE_LIST)->count();
+            rejectLater(w);
+        });
+        script.Start();
+        const size_t before = messages.Shown().size();
+        tour::DropFiles(&window, paths);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return script.Done() || messages.Shown().size() > before; }, 20000));
+        // Let a transfer dialog's run unwind before the next drop.
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000));
+        return listed;
+    }
+
+    std::vector<std::string> texts() const { return messages.Texts(); }
+
+    TempDir config;
+    shell::SettingsStore settings{config / "velkariuploader.ini"};
+    tour::MessageRecorder messages;
+    CvelkariuploaderDlg window{settings};
+};
+
+}  // namespace
+
+// Count and size limits of a drop, at their boundaries; the count is checked before any size.
+TEST_F(MainWindowTest, DropLimits) {
+    TempDir files;
+    const auto ten = smallFiles(files, 10);
+    auto eleven = ten;
+    eleven.push_back(sparseFile(files, "eleventh.bin", 1));
+    const auto a = sparseFile(files, "a.bin", 300'000'000);
+    const auto below = sparseFile(files, "below.bin", 224'287'999);
+    const auto exact = sparseFile(files, "exact.bin", 224'288'000);
+    std::filesystem::create_directory(files / "folder");
+    sparseFile(files, "folder/inside.bin", 600'000'000);
+    const std::string folder = (files / "folder").string();
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        std::optional<int> listed;
+        std::vector<std::string> messages;
+    };
+    const std::string tooMany = LoadAppString(IDS_ERR_TOO_MANY_FILES);
+    const std::string tooLarge = LoadAppString(IDS_ERR_TOO_LARGE);
+    const Case cases[] = {
+        {"10 files", ten, 10, {}},
+        {"11 files", eleven, std::nullopt, {tooMany}},
+        {"524,287,999 bytes", {a, below}, 2, {}},
+        {"524,288,000 bytes", {a, exact}, std::nullopt, {tooLarge}},
+        {"a folder counts 0", {a, below, folder}, 3, {}},
+    };
+    for (const auto& c : cases) {
+        messages.Clear();
+        EXPECT_EQ(drop(c.paths), c.listed) << c.what;
+        EXPECT_EQ(texts(), c.messages) << c.what;
+    }
+}
+
+// Picking with the FILE button: several files through the file dialog, whole paths, the same
+// limits; a cancelled dialog does nothing.
+TEST_F(MainWindowTest, PickedFiles) {
+    TempDir files;
+    // A long path: picked paths are taken whole, whatever their length.
+    std::filesystem::path deep = files.path();
+    for (int i = 0; i < 6; ++i) {
+        deep /= std::string(60, static_cast<char>('a' + i));
+    }
+    std::filesystem::create_directories(deep);
+    const std::string longPath = (deep / "report.pdf").string();
+    std::ofstream(longPath).put('x');
+    ASSERT_GT(longPath.size(), 260u);
+
+    std::optional<std::vector<std::string>> answer;
+    std::vector<ui::FileDialogRequest> asked;
+    const auto previous = ui::SetOpenFilesHook([&](const ui::FileDialogRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+
+    auto click = [&] {
+        std::optional<int> listed;
+        std::string first;
+        WindowScript script(10s);
+        script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
+            auto* list = ui::FindControl<QListWidget>(w, res::IDC_FILE_LIST);
+            listed = list->count();
+            rejectLater(w);
+        });
+        script.Start();
+        // The click runs the whole transfer dialog; the script closes it.
+        ui::FindControl<QAbstractButton>(&window, res::IDC_FILE_BUTTON)->click();
+        return listed;
+    };
+
+    answer = std::nullopt;
+    EXPECT_EQ(click(), std::nullopt);
+    EXPECT_TRUE(texts().empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Velkariへアップロードするファイルを選択");
+    EXPECT_EQ(asked[0].parent, &window);
+
+    answer = smallFiles(files, 11);
+    EXPECT_EQ(click(), std::nullopt);
+    EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_ERR_TOO_MANY_FILES)});
+
+    messages.Clear();
+    auto ten = smallFiles(files, 9);
+    ten.push_back(longPath);
+    answer = ten;
+    EXPECT_EQ(click(), 10);
+    EXPECT_TRUE(texts().empty());
+    ui::SetOpenFilesHook(previous);
+}
+
+// A stored mail address with an empty token: no first-run setup, but drops and the FILE
+// button are refused with 300 (and the file dialog is not shown).
+TEST_F(MainWindowTest, MailWithoutTokenStartsButRefusesFiles) {
+    settings.StoreAccount("user@example.jp", "");
+    EXPECT_TRUE(window.SetUpAccountIfNeeded());
+    EXPECT_TRUE(texts().empty());
+
+    TempDir files;
+    EXPECT_EQ(drop(smallFiles(files, 1)), std::nullopt);
+    bool asked = false;
+    const auto previous = ui::SetOpenFilesHook([&](const ui::FileDialogRequest&) {
+        asked = true;
+        return std::optional<std::vector<std::string>>();
+    });
+    ui::FindControl<QAbstractButton>(&window, res::IDC_FILE_BUTTON)->click();
+    ui::SetOpenFilesHook(previous);
+    EXPECT_FALSE(asked);
+    const std::string noAccount = LoadAppString(IDS_ERR_NO_ACCOUNT);
+    EXPECT_EQ(texts(), (std::vector{noAccount, noAccount}));
+}
+
+// First run: 505 answered Cancel ends the program; OK and then Cancel in the account dialog
+// ends it too. The store is left as it was.
+TEST_F(MainWindowTest, FirstRunDeclined) {
+    settings.StoreAccount("", "");
+    messages.Answer(IDCANCEL);
+    EXPECT_FALSE(window.SetUpAccountIfNeeded());
+    EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
+
+    messages.Clear();
+    WindowScript script(10s);
+    bool mailEditEnabled = false;
+    script.ThenWindow("account dialog", "CUserAuthDiag", [&](QWidget* w) {
+        mailEditEnabled = ui::FindControl<QWidget>(w, res::IDC_MAIL_ADDR)->isEnabled();
+        tour::Shots(screenshotDir()).Take(w, "first-run-account-dialog");
+        rejectLater(w);
+    });
+    script.Start();
+    EXPECT_FALSE(window.SetUpAccountIfNeeded());
+    EXPECT_TRUE(script.Done()) << script.Failure().toStdString();
+    EXPECT_TRUE(mailEditEnabled);
+    EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
+    EXPECT_EQ(settings.MailAddress(), "");
+    EXPECT_FALSE(window.isVisible());
+}
+
+// The runner ends the program with status 0 without ever showing the main window.
+TEST(MainWindowRunner, DeclinedFirstRunEndsWithStatusZero) {
+    TempDir config;
+    const std::filesystem::path file = config / "velkariuploader.ini";
+    tour::MessageRecorder messages;
+    messages.Answer(IDCANCEL);
+    CvelkariuploaderApp app{shell::SettingsStore(file)};
+    EXPECT_EQ(app.RunMainWindow(), 0);
+    EXPECT_EQ(messages.Texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
+    EXPECT_EQ(shell::SettingsStore(file).MailAddress(), "");
+}
+
+// The context menu offers the about box (string 101); the about box closes with OK. The hidden
+// Setting button runs the account dialog and the window carries on.
+TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
+    window.show();
+    QString offered;
+    QString aboutTitle;
+    WindowScript script(10s);
+    script.Then(
+        "context menu", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+        [&](QWidget* w) {
+            auto* menu = static_cast<QMenu*>(w);
+            ASSERT_EQ(menu->actions().size(), 1);
+            QAction* about = menu->actions().front();
+            offered = about->text();
+            WindowScript::Later([about, menu] {
+                menu->close();
+                about->trigger();
+            });
+        });
+    script.ThenWindow("about box", "CAboutDlg", [&](QWidget* w) {
+        aboutTitle = w->windowTitle();
+        tour::Shots(screenshotDir()).Take(w, "about-box");
+        tour::ClickLater(w, IDOK);
+    });
+    script.Start();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal({10, 10}));
+    QApplication::sendEvent(&window, &event);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done() || script.Failed(); }, 20000));
+    EXPECT_TRUE(script.Done()) << script.Failure().toStdString();
+    EXPECT_EQ(offered.toStdString(), LoadAppString(IDS_ABOUTBOX));
+    EXPECT_EQ(aboutTitle, QStringLiteral("バージョン情報"));
+
+    auto* setting = ui::FindControl<QAbstractButton>(&window, res::IDC_SETTING_BUTTON);
+    ASSERT_NE(setting, nullptr);
+    EXPECT_FALSE(setting->isVisible());
+    WindowScript account(10s);
+    QString mail;
+    account.ThenWindow("account dialog", "CUserAuthDiag", [&](QWidget* w) {
+        mail = ui::FindControl<QLineEdit>(w, res::IDC_MAIL_ADDR)->text();
+        rejectLater(w);
+    });
+    account.Start();
+    setting->click();
+    EXPECT_TRUE(account.Done()) << account.Failure().toStdString();
+    EXPECT_EQ(mail, QStringLiteral("user@example.jp"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(settings.AccessToken(), "token-1");
+    tour::Shots(screenshotDir()).Take(&window, "main-window");
+}
