@@ -1,0 +1,149 @@
+#include "platform/codepage.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+namespace plat {
+
+namespace {
+
+// iconv names; "CP932" keeps 0x5C trail bytes and the yen sign apart, "SHIFT_JIS" does not.
+const char* IconvName(uint32_t codePage) {
+    if (IsUtf8CodePage(codePage)) {
+        return "UTF-8";
+    }
+    if (codePage == kCodePage932) {
+        return "CP932";
+    }
+    return nullptr;
+}
+
+struct IconvGuard {
+    iconv_t cd;
+    ~IconvGuard() { iconv_close(cd); }
+};
+
+// Converts the whole of `in` strictly: any invalid or incomplete sequence fails with errno set.
+std::optional<std::string> Convert(const char* to, const char* from, const char* in, size_t size) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    IconvGuard guard{cd};
+    std::string out(size * 4 + 8, '\0');
+    char* inPtr = const_cast<char*>(in);
+    size_t inLeft = size;
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        return std::nullopt;
+    }
+    if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+size_t Utf8SequenceLength(std::string_view text) {
+    const auto b = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const auto cont = [&](size_t i) { return i < text.size() && (b(i) & 0xC0) == 0x80; };
+    const uint8_t c = b(0);
+    if (c < 0x80) {
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        return cont(1) ? 2 : 0;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) {
+            return 0;
+        }
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) {
+            return 0;  // overlong, or a surrogate
+        }
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) {
+            return 0;
+        }
+        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) {
+            return 0;  // overlong, or above U+10FFFF
+        }
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool IsUtf8CodePage(uint32_t codePage) {
+    return codePage == kCodePageSystem || codePage == kCodePageUtf8;
+}
+
+bool IsLeadByte(uint32_t codePage, uint8_t byte) {
+    if (codePage == kCodePage932) {
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    }
+    return false;
+}
+
+size_t CharLength(uint32_t codePage, std::string_view text) {
+    if (text.empty()) {
+        return 1;
+    }
+    if (IsUtf8CodePage(codePage)) {
+        const size_t n = Utf8SequenceLength(text);
+        return n == 0 ? 1 : n;
+    }
+    if (IsLeadByte(codePage, static_cast<uint8_t>(text[0])) && text.size() >= 2 && text[1] != 0) {
+        return 2;
+    }
+    return 1;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const size_t n = Utf8SequenceLength(text);
+        if (n == 0) {
+            return false;
+        }
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+std::optional<std::u16string> MultiByteToWide(uint32_t codePage, std::string_view text) {
+    const char* from = IconvName(codePage);
+    if (!from) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    auto bytes = Convert("UTF-16LE", from, text.data(), text.size());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::u16string wide(bytes->size() / 2, u'\0');
+    for (size_t i = 0; i < wide.size(); ++i) {
+        wide[i] = static_cast<char16_t>(static_cast<uint8_t>((*bytes)[2 * i]) |
+                                        (static_cast<uint8_t>((*bytes)[2 * i + 1]) << 8));
+    }
+    return wide;
+}
+
+std::optional<std::string> WideToMultiByte(uint32_t codePage, std::u16string_view text) {
+    const char* to = IconvName(codePage);
+    if (!to) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    std::string bytes(text.size() * 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return Convert(to, "UTF-16LE", bytes.data(), bytes.size());
+}
+
+}  // namespace plat
