@@ -40,6 +40,10 @@ fs::path prepareDataDir(const fs::path& given) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << usageText();
+        return 0;
+    }
     std::string error;
     const auto options = parseOptions(argc, argv, error);
     if (!options) {
