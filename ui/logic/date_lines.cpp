@@ -45,9 +45,11 @@ int64_t ParseServiceSeconds(const std::string& text) {
 
 std::string FormatDateLine(const std::string& format, const std::string& secondsText) {
     const int64_t seconds = ParseServiceSeconds(secondsText);
-    if (seconds < std::numeric_limits<time_t>::min() ||
-        seconds > std::numeric_limits<time_t>::max()) {
-        return {};
+    if constexpr (sizeof(time_t) < sizeof(int64_t)) {
+        if (seconds < std::numeric_limits<time_t>::min() ||
+            seconds > std::numeric_limits<time_t>::max()) {
+            return {};
+        }
     }
     const time_t time = static_cast<time_t>(seconds);
     std::tm local{};

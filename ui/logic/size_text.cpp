@@ -54,7 +54,9 @@ std::string FormatSizeValue(uint64_t size) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-std::string FormatSize(uint64_t size) { return FormatSizeValue(size) + GetSizeUnit(size); }
+std::string FormatSize(uint64_t size) {
+    return FormatSizeValue(size) + GetSizeUnit(size);
+}
 
 std::string FormatTotalSizeText(uint64_t total) {
     std::string text = LoadAppString(IDS_TOTAL_SIZE);

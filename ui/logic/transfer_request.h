@@ -14,22 +14,23 @@ struct Recipient {
 
 // Everything one upload is made of, as the transfer dialog (or the command line) collected it.
 struct TransferRequest {
-    std::string accountMail;  // stored "mailadrs", read when the upload starts
-    std::string accessToken;  // stored "axstok", read when the upload starts
+    std::string accountMail;            // stored "mailadrs", read when the upload starts
+    std::string accessToken;            // stored "axstok", read when the upload starts
     std::vector<Recipient> recipients;  // the dialog gives its four rows, empty ones included
     std::string subject;
     std::string message;
     bool storeInMyFolder = true;
     bool removeAfterUpload = false;
     bool setDownloadPassword = false;
-    std::string downloadPassword;  // used only when setDownloadPassword
+    std::string downloadPassword;    // used only when setDownloadPassword
     std::vector<std::string> files;  // full paths, in upload order
 };
 
 // What the upload finished window shows and saves.
 struct FinishData {
-    std::vector<std::string> recipientEntries;  // "マイフォルダへ保管" first when used, then addresses
-    std::vector<std::string> fileEntries;       // "name (2.5Mbyte)"
+    std::vector<std::string>
+        recipientEntries;  // "マイフォルダへ保管" first when used, then addresses
+    std::vector<std::string> fileEntries;  // "name (2.5Mbyte)"
     std::string subject;
     std::string message;
     std::string datesText;    // the transfer line and/or the my-folder line

@@ -70,7 +70,8 @@ unsigned UploadFileList::AddChecked(const std::vector<std::string>& paths) {
     }
     for (size_t i = 0; i < paths.size(); ++i) {
         m_total += sizes[i];
-        m_files.push_back(File{paths[i], sizes[i], FormatFileEntry(FileDisplayName(paths[i]), sizes[i])});
+        m_files.push_back(
+            File{paths[i], sizes[i], FormatFileEntry(FileDisplayName(paths[i]), sizes[i])});
     }
     return 0;
 }

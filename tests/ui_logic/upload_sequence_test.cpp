@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/shell/message_box.h"
+#include "service/ServiceClient.h"
+#include "ui/logic/upload_sequence.h"
+
+namespace {
+
+using uilogic::TransferRequest;
+
+// One request as the runner saw it.
+struct Run {
+    int32_t kind;
+    int32_t clientKind;
+    bool removal;
+    bool operator==(const Run&) const = default;
+};
+
+// Records each request and answers with the next result from `results` (IDOK when they run out).
+struct RecordingRunner {
+    explicit RecordingRunner(CServiceClient& c) : client(&c) {}
+    CServiceClient* client;
+    std::vector<int> results;
+    std::vector<Run> runs;
+
+    uilogic::RunRequestFn fn() {
+        return [this](int32_t kind) {
+            runs.push_back({kind, client->m_nKind, client->m_bDeleteAfterUpload});
+            const size_t i = runs.size() - 1;
+            return i < results.size() ? results[i] : IDOK;
+        };
+    }
+};
+
+TransferRequest Request(bool withRecipient, bool myFolder, bool remove) {
+    TransferRequest r;
+    r.recipients.resize(4);
+    if (withRecipient) {
+        r.recipients[0] = {"一", "one@example.jp"};
+    }
+    r.storeInMyFolder = myFolder;
+    r.removeAfterUpload = remove;
+    return r;
+}
+
+constexpr int32_t kT = CServiceClient::RK_TRANSFER;
+constexpr int32_t kM = CServiceClient::RK_MYFOLDER;
+constexpr int32_t kL = CServiceClient::RK_UPLOAD_LOG;
+
+struct OrderCase {
+    bool recipient, myFolder, remove;
+    std::vector<Run> expected;
+};
+
+class SequenceOrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(SequenceOrderTest, RequestsAndRemovalSwitch) {
+    const auto& c = GetParam();
+    const auto request = Request(c.recipient, c.myFolder, c.remove);
+    CServiceClient client;
+    RecordingRunner runner(client);
+    const auto outcome = uilogic::SendTransfer(request, client, runner.fn());
+    EXPECT_EQ(outcome.messageId, 0u);
+    EXPECT_TRUE(outcome.sequence.completed);
+    EXPECT_EQ(runner.runs, c.expected);
+}
+
+// The log request's removal value is whatever the last upload left; it removes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SequenceOrderTest,
+    ::testing::Values(
+        // Transfer and my folder with removal: the files stay for the my-folder upload.
+        OrderCase{true, true, true, {{kT, kT, false}, {kM, kM, true}, {kL, kL, true}}},
+        OrderCase{true, true, false, {{kT, kT, false}, {kM, kM, false}, {kL, kL, false}}},
+        OrderCase{true, false, true, {{kT, kT, true}, {kL, kL, true}}},
+        OrderCase{false, true, true, {{kM, kM, true}, {kL, kL, true}}},
+        OrderCase{false, true, false, {{kM, kM, false}, {kL, kL, false}}}));
+
+TEST(SequenceStopTest, CancelStopsTheSequenceAtThatRequest) {
+    for (int stopAt = 0; stopAt < 3; ++stopAt) {
+        CServiceClient client;
+        RecordingRunner runner(client);
+        runner.results = {IDOK, IDOK, IDOK};
+        runner.results[stopAt] = IDCANCEL;
+        const auto outcome = uilogic::SendTransfer(Request(true, true, false), client, runner.fn());
+        EXPECT_FALSE(outcome.sequence.completed);
+        EXPECT_EQ(runner.runs.size(), static_cast<size_t>(stopAt + 1));
+        EXPECT_EQ(outcome.sequence.stoppedKind, (std::vector<int32_t>{kT, kM, kL})[stopAt]);
+        // No finish data is completed when the log did not come back.
+        EXPECT_TRUE(outcome.finish.historyText.empty());
+    }
+}
+
+TEST(SequenceStopTest, ValidationFailureSendsNothing) {
+    CServiceClient client;
+    RecordingRunner runner(client);
+    auto request = Request(false, false, false);
+    EXPECT_EQ(uilogic::SendTransfer(request, client, runner.fn()).messageId, 304u);
+    request.recipients[2].address = "no-at-sign";
+    request.storeInMyFolder = true;
+    EXPECT_EQ(uilogic::SendTransfer(request, client, runner.fn()).messageId, 312u);
+    EXPECT_TRUE(runner.runs.empty());
+    EXPECT_TRUE(client.m_arrReceiverAddrs.empty());
+}
+
+TEST(SequenceResultTest, CompletedUploadCarriesHistoryAndDateLines) {
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    CServiceClient client;
+    const auto outcome =
+        uilogic::SendTransfer(Request(true, true, false), client, [&client](int32_t kind) {
+            // Stands for the service's answers the requests leave in the client.
+            if (kind == kT) {
+                client.m_strTransferDate = "1700000000";
+            } else if (kind == kM) {
+                client.m_strStoreDate = "1700000061";
+            } else {
+                client.m_strLogAnswer = "history\nline 2";
+            }
+            return IDOK;
+        });
+    ASSERT_TRUE(outcome.sequence.completed);
+    EXPECT_EQ(outcome.finish.historyText, "history\nline 2");
+    EXPECT_EQ(outcome.finish.datesText,
+              "ファイル転送完了日時: 2023年11月15日 07時13分20秒\r\n"
+              "マイフォルダ格納日時: 2023年11月15日 07時14分21秒\r\n");
+}
+
+}  // namespace

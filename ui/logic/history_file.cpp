@@ -1,0 +1,48 @@
+#include "ui/logic/history_file.h"
+
+#include <fstream>
+
+#include "res/strings.h"
+
+namespace uilogic {
+
+std::string ApplyLineEnds(std::string_view text, LineEnds ends) {
+    if (ends == LineEnds::Unchanged) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += '\r';
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string HistoryFilePath(const std::string& chosenPath) {
+    const auto slash = chosenPath.rfind('/');
+    const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (chosenPath.find('.', nameStart) == std::string::npos) {
+        return chosenPath + ".txt";
+    }
+    return chosenPath;
+}
+
+bool WriteHistoryFile(const std::string& path, std::string_view text, LineEnds ends) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return false;
+    }
+    const std::string bytes = ApplyLineEnds(text, ends);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+unsigned SaveHistory(const std::string& chosenPath, std::string_view text, LineEnds ends) {
+    return WriteHistoryFile(HistoryFilePath(chosenPath), text, ends) ? 0 : IDS_ERR_HISTORY_WRITE;
+}
+
+}  // namespace uilogic

@@ -1,0 +1,52 @@
+#include "ui/logic/upload_sequence.h"
+
+#include "app/shell/message_box.h"
+#include "service/ServiceClient.h"
+
+namespace uilogic {
+
+namespace {
+
+bool Run(CServiceClient& client, int32_t kind, const RunRequestFn& runRequest) {
+    client.m_nKind = kind;
+    return runRequest(kind) == IDOK;
+}
+
+}  // namespace
+
+SequenceOutcome RunUploadSequence(const TransferRequest& request, CServiceClient& client,
+                                  const RunRequestFn& runRequest) {
+    if (!IsMyFolderOnly(request)) {
+        client.m_bDeleteAfterUpload = request.removeAfterUpload && !request.storeInMyFolder;
+        if (!Run(client, CServiceClient::RK_TRANSFER, runRequest)) {
+            return {false, CServiceClient::RK_TRANSFER};
+        }
+    }
+    if (request.storeInMyFolder) {
+        client.m_bDeleteAfterUpload = request.removeAfterUpload;
+        if (!Run(client, CServiceClient::RK_MYFOLDER, runRequest)) {
+            return {false, CServiceClient::RK_MYFOLDER};
+        }
+    }
+    if (!Run(client, CServiceClient::RK_UPLOAD_LOG, runRequest)) {
+        return {false, CServiceClient::RK_UPLOAD_LOG};
+    }
+    return {true, 0};
+}
+
+TransferOutcome SendTransfer(const TransferRequest& request, CServiceClient& client,
+                             const RunRequestFn& runRequest) {
+    TransferOutcome outcome;
+    outcome.messageId = ValidateTransferRequest(request);
+    if (outcome.messageId != 0) {
+        return outcome;
+    }
+    outcome.finish = FillUploadClient(request, client);
+    outcome.sequence = RunUploadSequence(request, client, runRequest);
+    if (outcome.sequence.completed) {
+        TakeUploadResults(client, outcome.finish);
+    }
+    return outcome;
+}
+
+}  // namespace uilogic

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "ui/logic/transfer_request.h"
+
+class CServiceClient;
+
+namespace uilogic {
+
+// Runs one request of the kind already set in the client's m_nKind to its end and returns
+// IDOK (1) when it succeeded, IDCANCEL (2) when it failed or was cancelled (after telling the
+// user). The transfer dialog runs its upload progress window modally; the command line runs the
+// request in place.
+using RunRequestFn = std::function<int(int32_t kind)>;
+
+struct SequenceOutcome {
+    bool completed = false;
+    int32_t stoppedKind = 0;  // the request kind that did not end with IDOK; 0 when completed
+};
+
+// The requests of one upload on one filled client, in their order, stopping at the first one
+// that does not end with IDOK:
+//   1. the transfer (RK_TRANSFER), unless no recipient is given; when the files also go to the
+//      my folder it runs without removal, since that upload still needs them;
+//   2. the my-folder upload (RK_MYFOLDER) when asked, with removal when asked;
+//   3. the upload log (RK_UPLOAD_LOG).
+SequenceOutcome RunUploadSequence(const TransferRequest& request, CServiceClient& client,
+                                  const RunRequestFn& runRequest);
+
+// One whole upload as the transfer dialog's Upload button and the command line do it.
+struct TransferOutcome {
+    unsigned messageId = 0;  // validation message to show (304, 312, 305); nothing was sent
+    SequenceOutcome sequence;
+    FinishData finish;  // complete (history and dates included) when sequence.completed
+};
+
+// Validates, fills `client` (fresh), runs the sequence and takes the results.
+TransferOutcome SendTransfer(const TransferRequest& request, CServiceClient& client,
+                             const RunRequestFn& runRequest);
+
+}  // namespace uilogic
