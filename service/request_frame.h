@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "http/client.h"
+
+// What the three service requests share: how their HTTP client is set up and how the answer
+// body is read.
+namespace service_request {
+
+// Reload, no cache write, keep connection, resynchronise, hyperlink, no user interface,
+// pragma no-cache (the layer adds the secure flag for HTTPS).
+inline constexpr uint32_t kRequestFlags = 0x84400F00;
+
+// Value bytes per step.
+inline constexpr uint32_t kSmallSlice = 1024;    // authentication, upload log
+inline constexpr uint32_t kUploadSlice = 10240;  // file upload
+
+// A fresh client with the service's user agent, the system's proxy setting and the given text
+// mode (UTF-8 or the texts' own bytes).
+std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8);
+
+// The whole answer body as text, untrimmed; nullopt when it is longer than the answer cap.
+std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response);
+
+}  // namespace service_request

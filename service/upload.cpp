@@ -1,0 +1,117 @@
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "http/client.h"
+#include "platform/service_location.h"
+#include "service/ServiceClient.h"
+#include "service/answer.h"
+#include "service/request_frame.h"
+
+int CServiceClient::Upload() {
+    m_bCancel.store(false);
+    return RunUpload();
+}
+
+int CServiceClient::RunUpload() {
+    m_bPosting.store(true);
+    m_nStatus.store(CS_BUSY);
+    int32_t result = CS_NONE;
+
+    std::unique_ptr<Tavon::CHttpClientT> http;
+    std::unique_ptr<Tavon::CHttpResponseT> response;
+    try {
+        http = service_request::NewHttpClient(true);
+        m_nPercent.store(0);
+
+        http->AddParam("ma", m_strMailAddr.c_str());
+        http->AddParam("axstoken", m_strAccessToken.c_str());
+        http->AddParam("subject", m_strSubject.c_str());
+        http->AddParam("message", m_strMessage.c_str());
+        if (m_nKind == RK_TRANSFER) {
+            for (size_t i = 0; i < m_arrReceiverAddrs.size(); ++i) {
+                // The lists are kept aligned by AddReceiver; a missing name goes out empty.
+                const std::string& name =
+                    i < m_arrReceiverNames.size() ? m_arrReceiverNames[i] : std::string();
+                http->AddParam("receiver[]", name.c_str());
+                http->AddParam("address[]", m_arrReceiverAddrs[i].c_str());
+            }
+            if (!m_strDownloadPw.empty()) {
+                http->AddParam("downloadpw", m_strDownloadPw.c_str());
+            }
+        }
+        for (const std::string& file : m_arrFiles) {
+            http->AddParam("upfiles[]", file.c_str(), Tavon::ParamFile);
+        }
+
+        const char* path = m_nKind == RK_TRANSFER ? "/api/post/" : "/api/myfolder/post.php";
+        http->BeginUploadContext(plat::ServiceUrl(path).c_str(), service_request::kRequestFlags);
+
+        Tavon::CHttpPostStatT stat;
+        while (!response) {
+            if (m_bCancel.load()) {
+                http->CancelContext();
+                break;
+            }
+            http->QueryPostStat(stat);
+            response = http->ProceedContext(service_request::kUploadSlice);
+            if (!stat.IsActive()) {
+                continue;
+            }
+            const uint32_t total = stat.TotalByte();
+            const uint32_t posted = stat.PostedByte();
+            // Quotient first, then times 100, truncated: 29 of 100 bytes shows 28.
+            m_nPercent.store(total == 0 ? 0
+                                        : static_cast<int32_t>(static_cast<double>(posted) /
+                                                               static_cast<double>(total) * 100.0));
+            if (total == posted) {
+                // Every value byte is out: the bar stands at 100 for a moment before the answer.
+                std::this_thread::sleep_for(m_pauseAfterValues);
+            }
+        }
+
+        if (m_bCancel.load()) {
+            result = CS_CANCELLED;
+        } else if (response->GetStatus() != 200) {
+            result = CS_SERVER_ERROR;
+        } else if (auto text = service_request::ReadAnswerText(*response)) {
+            const auto answer = service_answer::ParseUploadAnswer(*text);
+            result = answer.result;
+            if (answer.transferDate) {
+                m_strTransferDate = *answer.transferDate;
+            }
+            if (answer.transferGid) {
+                m_strTransferGid = *answer.transferGid;
+            }
+            if (answer.storeDate) {
+                m_strStoreDate = *answer.storeDate;
+            }
+            if (answer.storeGid) {
+                m_strStoreGid = *answer.storeGid;
+            }
+        } else {
+            result = CS_COMM_ERROR;  // answer past the cap
+        }
+    } catch (const std::exception&) {
+        response.reset();
+        if (http) {
+            http->CancelContext();
+        }
+        result = CS_COMM_ERROR;
+    }
+
+    // Only an accepted upload removes its sources; every file is tried even after a failure.
+    if (m_bDeleteAfterUpload && result == CS_UPLOAD_OK) {
+        for (const std::string& file : m_arrFiles) {
+            if (!WipeAndDeleteFile(file)) {
+                result = CS_DELETE_FAILED;
+            }
+        }
+    }
+
+    Finish(result);
+    m_bPosting.store(false);
+    response.reset();
+    http.reset();
+    return result;
+}

@@ -1,0 +1,67 @@
+#include <exception>
+#include <memory>
+
+#include "http/client.h"
+#include "platform/service_location.h"
+#include "service/ServiceClient.h"
+#include "service/answer.h"
+#include "service/request_frame.h"
+
+int CServiceClient::PostUploadLog() {
+    m_bCancel.store(false);
+    m_bPosting.store(true);
+    m_nStatus.store(CS_BUSY);
+    int32_t result = CS_NONE;
+
+    std::unique_ptr<Tavon::CHttpClientT> http;
+    std::unique_ptr<Tavon::CHttpResponseT> response;
+    try {
+        // The identifiers and the account go out as their own bytes, not converted to UTF-8.
+        http = service_request::NewHttpClient(false);
+        m_nPercent.store(0);
+        http->AddParam("ma", m_strMailAddr.c_str());
+        http->AddParam("axstoken", m_strAccessToken.c_str());
+        if (!m_strTransferGid.empty()) {
+            http->AddParam("gid[]", m_strTransferGid.c_str());
+        }
+        if (!m_strStoreGid.empty()) {
+            http->AddParam("gid[]", m_strStoreGid.c_str());
+        }
+        http->BeginUploadContext(plat::ServiceUrl("/api/log/uploader.php").c_str(),
+                                 service_request::kRequestFlags);
+
+        Tavon::CHttpPostStatT stat;
+        while (!response) {
+            if (m_bCancel.load()) {
+                http->CancelContext();
+                break;
+            }
+            http->QueryPostStat(stat);
+            response = http->ProceedContext(service_request::kSmallSlice);
+        }
+
+        if (m_bCancel.load()) {
+            result = CS_CANCELLED;
+        } else if (response->GetStatus() != 200) {
+            result = CS_SERVER_ERROR;
+        } else if (auto text = service_request::ReadAnswerText(*response)) {
+            // The history is kept as a whole; only its surrounding blank lines go.
+            m_strLogAnswer = std::string(service_answer::Trim(*text));
+            result = CS_LOG_OK;
+        } else {
+            result = CS_COMM_ERROR;  // answer past the cap
+        }
+    } catch (const std::exception&) {
+        response.reset();
+        if (http) {
+            http->CancelContext();
+        }
+        result = CS_COMM_ERROR;
+    }
+
+    Finish(result);
+    m_bPosting.store(false);
+    response.reset();
+    http.reset();
+    return result;
+}

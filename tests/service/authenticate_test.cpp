@@ -1,0 +1,137 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "service/ServiceClient.h"
+#include "tests/service/service_fixture.h"
+
+namespace {
+
+using servicetest::kMail;
+using servicetest::kPassword;
+
+class AuthenticateTest : public servicetest::ServiceTest {};
+
+// A 127.0.0.1 port on which nothing listens.
+uint16_t ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+TEST_F(AuthenticateTest, PasswordWhenGivenOtherwiseTheToken) {
+    const std::string valid = standin().login(kMail, kPassword);
+    struct Case {
+        const char* password;
+        std::string token;
+        int32_t result;
+    } const cases[] = {
+        {kPassword, "not-a-token", CServiceClient::CS_AUTH_OK},  // the token is not sent
+        {"wrong", valid, CServiceClient::CS_AUTH_ERROR},         // the password is what counts
+        {"", valid, CServiceClient::CS_AUTH_OK},
+        {"", "", CServiceClient::CS_AUTH_ERROR},  // an empty token is still sent, and refused
+    };
+    for (const Case& c : cases) {
+        CServiceClient client;
+        client.m_strMailAddr = kMail;
+        client.m_strPassword = c.password;
+        client.m_strAccessToken = c.token;
+        EXPECT_EQ(client.Authenticate(), c.result) << c.password << " / " << c.token;
+        EXPECT_EQ(client.m_nStatus.load(), c.result);
+        if (c.result == CServiceClient::CS_AUTH_OK) {
+            EXPECT_FALSE(client.m_strAccessToken.empty());
+            EXPECT_NE(client.m_strAccessToken, c.token);
+            EXPECT_EQ(client.m_nPercent.load(), 100);
+        }
+        EXPECT_FALSE(client.m_bPosting.load());
+    }
+}
+
+TEST_F(AuthenticateTest, NewTokenWorksForTheNextRequest) {
+    CServiceClient client;
+    client.m_strMailAddr = kMail;
+    client.m_strPassword = kPassword;
+    ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    client.m_strPassword.clear();
+    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+}
+
+TEST_F(AuthenticateTest, TakesTheMyFolderFigures) {
+    CServiceClient uploader;
+    prepare(uploader);
+    uploader.m_nKind = CServiceClient::RK_MYFOLDER;
+    uploader.AddFile(dir.writeFile("stored.bin", std::string(4321, 'x')).string());
+    ASSERT_EQ(uploader.Upload(), CServiceClient::CS_UPLOAD_OK);
+
+    CServiceClient client;
+    prepare(client);
+    ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    EXPECT_EQ(client.m_nMyFolderSize, 4321);
+    EXPECT_EQ(client.m_nMyFolderFreeCapa, 1024 * 1024 * 1024 - 4321);
+}
+
+TEST_F(AuthenticateTest, FailuresGiveTheirStatusAndKeepTheToken) {
+    struct Case {
+        const char* fault;
+        int32_t result;
+    } const cases[] = {
+        {"500", CServiceClient::CS_SERVER_ERROR},
+        {"garbage", CServiceClient::CS_NONE},
+        {"autherror", CServiceClient::CS_AUTH_ERROR},
+        {"drop", CServiceClient::CS_COMM_ERROR},
+    };
+    for (const Case& c : cases) {
+        CServiceClient client;
+        prepare(client);
+        standin().setFault(c.fault, "auth");
+        const std::string token = client.m_strAccessToken;
+        EXPECT_EQ(client.Authenticate(), c.result) << c.fault;
+        if (c.result != CServiceClient::CS_AUTH_ERROR) {
+            EXPECT_EQ(client.m_strAccessToken, token) << c.fault;
+        }
+        standin().setFault("", "auth");
+    }
+}
+
+TEST_F(AuthenticateTest, NoServerIsACommunicationError) {
+    CServiceClient client;
+    prepare(client);
+    client.m_nMyFolderSize = 77;
+    ::setenv("VELKARI_SERVICE_URL", ("https://127.0.0.1:" + std::to_string(ClosedPort())).c_str(),
+             1);
+    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_COMM_ERROR);
+    EXPECT_EQ(client.m_nMyFolderSize, 77);
+}
+
+TEST_F(AuthenticateTest, CancelDuringAuthenticationSendsNoFiles) {
+    CServiceClient client;
+    prepare(client);
+    client.AddReceiver("A", "a@example.jp");
+    client.AddFile(dir.writeFile("a.txt", "abc").string());
+    const auto before = standin().requests("transfer").size();
+    standin().setFault("stall", "auth");
+    const int authBefore = standin().authCount();
+
+    std::thread worker([&] { client.AuthenticateAndUpload(); });
+    client.m_bCancel = true;  // the Cancel button, while the service holds the sign-in
+    standin().setFault("", "auth");
+    worker.join();
+
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_EQ(standin().authCount(), authBefore + 1);
+    EXPECT_EQ(standin().requests("transfer").size(), before);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "service/ServiceClient.h"
+#include "tests/support/standin.h"
+#include "tests/support/temp_dir.h"
+
+namespace servicetest {
+
+inline constexpr const char* kMail = "user@example.jp";
+inline constexpr const char* kPassword = "secret";
+
+// Waits for `pred` with a deadline, polling in short steps.
+inline bool waitUntil(const std::function<bool()>& pred,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// One stand-in for the whole suite (it starts a process and makes a certificate); every test
+// starts with no fault switched on and its own temporary folder.
+class ServiceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_standin = std::make_unique<testsupport::Standin>(); }
+    static void TearDownTestSuite() { s_standin.reset(); }
+
+    void SetUp() override {
+        standin().exportEnv();
+        standin().setFault("", "any");
+    }
+
+    static testsupport::Standin& standin() { return *s_standin; }
+
+    // A client signed in as the test account, with the pause after the values shortened.
+    void prepare(CServiceClient& client) const {
+        client.m_strMailAddr = kMail;
+        client.m_strAccessToken = standin().login(kMail, kPassword);
+        client.m_pauseAfterValues = std::chrono::milliseconds(1);
+    }
+
+    testsupport::TempDir dir;
+
+private:
+    static inline std::unique_ptr<testsupport::Standin> s_standin;
+};
+
+}  // namespace servicetest

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "service/ServiceClient.h"
+#include "tests/service/busy_file.h"
+#include "tests/service/service_fixture.h"
+
+namespace fs = std::filesystem;
+using testsupport::makeBytes;
+using testsupport::readFile;
+
+namespace {
+
+class UploadTest : public servicetest::ServiceTest {};
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TEST_F(UploadTest, TransferGoesOutInNameOrderAndArrivesWhole) {
+    CServiceClient client;
+    prepare(client);
+    client.m_nKind = CServiceClient::RK_TRANSFER;
+    client.m_strSubject = "件名";
+    client.m_strMessage = "本文\r\n二行目";
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    client.AddReceiver("二郎", "jiro@example.jp");
+    client.m_strDownloadPw = "dlpass";
+    const std::string first = makeBytes(25'000, 3);
+    const std::string second = makeBytes(70'001, 4);
+    client.AddFile(dir.writeFile("first.bin", first).string());
+    client.AddFile(dir.writeFile("second.txt", second).string());
+
+    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(client.m_nPercent.load(), 100);
+    EXPECT_FALSE(client.m_bPosting.load());
+
+    const auto stored = standin().requests("transfer");
+    ASSERT_FALSE(stored.empty());
+    const auto& request = stored.back();
+    EXPECT_EQ(request.names(),
+              (std::vector<std::string>{"address[]", "address[]", "axstoken", "downloadpw", "ma",
+                                        "message", "receiver[]", "receiver[]", "subject",
+                                        "upfiles[]", "upfiles[]"}));
+    const auto& parts = request.parts;
+    EXPECT_EQ(parts[0].value, "ichiro@example.jp");
+    EXPECT_EQ(parts[1].value, "jiro@example.jp");
+    EXPECT_EQ(parts[3].value, "dlpass");
+    EXPECT_EQ(parts[5].value, "本文\r\n二行目");
+    EXPECT_EQ(parts[6].value, "Ichiro");
+    EXPECT_EQ(parts[7].value, "二郎");
+    EXPECT_EQ(parts[8].value, "件名");
+    EXPECT_EQ(readFile(parts[9].storedFile), first);
+    EXPECT_EQ(readFile(parts[10].storedFile), second);
+    EXPECT_EQ(parts[9].value, client.m_arrFiles[0]);
+
+    EXPECT_EQ(client.m_strTransferGid, request.id);
+    EXPECT_TRUE(AllDigits(client.m_strTransferDate)) << client.m_strTransferDate;
+    EXPECT_TRUE(client.m_strStoreGid.empty());
+}
+
+TEST_F(UploadTest, MyFolderSendsNoRecipientsAndEmptyTextsStillGoOut) {
+    CServiceClient client;
+    prepare(client);
+    client.AddReceiver("Ichiro", "ichiro@example.jp");  // left from the transfer before
+    client.m_strDownloadPw = "dlpass";
+    client.m_strTransferGid = "earlier-transfer";
+    client.m_nKind = CServiceClient::RK_MYFOLDER;
+    const std::string bytes = makeBytes(12'345);
+    client.AddFile(dir.writeFile("only.bin", bytes).string());
+
+    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    const auto stored = standin().requests("myfolder");
+    ASSERT_FALSE(stored.empty());
+    const auto& request = stored.back();
+    EXPECT_EQ(request.names(),
+              (std::vector<std::string>{"axstoken", "ma", "message", "subject", "upfiles[]"}));
+    EXPECT_EQ(request.field("subject"), "");
+    EXPECT_EQ(request.field("message"), "");
+    EXPECT_EQ(readFile(request.parts[4].storedFile), bytes);
+    EXPECT_EQ(client.m_strStoreGid, request.id);
+    EXPECT_TRUE(AllDigits(client.m_strStoreDate)) << client.m_strStoreDate;
+    EXPECT_EQ(client.m_strTransferGid, "earlier-transfer");  // not in this answer: kept
+}
+
+TEST_F(UploadTest, EmptyDownloadPasswordSendsNoPart) {
+    CServiceClient client;
+    prepare(client);
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    client.AddFile(dir.writeFile("a.txt", "hello").string());
+    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    const auto names = standin().requests("transfer").back().names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "downloadpw"), 0);
+}
+
+TEST_F(UploadTest, CancelMidUploadTakesNoAnswerAndRemovesNothing) {
+    CServiceClient client;
+    prepare(client);
+    client.m_pauseAfterValues = std::chrono::milliseconds(500);
+    client.m_bDeleteAfterUpload = true;
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const std::string bytes = makeBytes(8'000'000);
+    const fs::path file = dir.writeFile("big.bin", bytes);
+    client.AddFile(file.string());
+
+    std::thread worker([&] { client.Upload(); });
+    ASSERT_TRUE(servicetest::waitUntil([&] { return client.m_nPercent.load() > 0; }));
+    client.m_bCancel = true;
+    worker.join();
+
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_TRUE(client.m_strTransferGid.empty());
+    EXPECT_TRUE(client.m_strTransferDate.empty());
+    EXPECT_EQ(readFile(file), bytes);
+}
+
+TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
+    CServiceClient client;
+    prepare(client);
+    client.m_bDeleteAfterUpload = true;
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path plain = dir.writeFile("plain.bin", makeBytes(300'000));
+    const fs::path empty = dir.writeFile("empty.txt", "");
+    servicetest::BusyFile busy(dir / "busy");
+    const std::string busyBytes = readFile(busy.path());
+    const fs::path last = dir.writeFile("last.txt", "last one");
+    for (const fs::path& p : {plain, empty, busy.path(), last}) {
+        client.AddFile(p.string());
+    }
+
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_DELETE_FAILED);
+    EXPECT_FALSE(fs::exists(plain));
+    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_FALSE(fs::exists(last));
+    EXPECT_EQ(readFile(busy.path()), busyBytes);
+    EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
+}
+
+TEST_F(UploadTest, RemovalOfEveryFileIsAnAcceptedUpload) {
+    CServiceClient client;
+    prepare(client);
+    client.m_bDeleteAfterUpload = true;
+    client.m_nKind = CServiceClient::RK_MYFOLDER;
+    const fs::path a = dir.writeFile("a.bin", makeBytes(1'500'000));
+    const fs::path b = dir.writeFile("b.bin", "b");
+    client.AddFile(a.string());
+    client.AddFile(b.string());
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+}
+
+TEST_F(UploadTest, EachFaultGivesItsStatusAndLeavesTheSources) {
+    struct Case {
+        const char* fault;
+        int32_t result;
+    } const cases[] = {
+        {"500", CServiceClient::CS_SERVER_ERROR},
+        {"garbage", CServiceClient::CS_NONE},
+        {"autherror", CServiceClient::CS_AUTH_ERROR},
+        {"storefail", CServiceClient::CS_STORE_FAILED},
+        {"drop", CServiceClient::CS_COMM_ERROR},
+    };
+    const std::string bytes = makeBytes(40'000);
+    const fs::path file = dir.writeFile("kept.bin", bytes);
+    for (const Case& c : cases) {
+        for (int32_t kind : {CServiceClient::RK_TRANSFER, CServiceClient::RK_MYFOLDER}) {
+            standin().setFault(c.fault, kind == CServiceClient::RK_TRANSFER ? "post" : "myfolder");
+            CServiceClient client;
+            prepare(client);
+            client.m_nKind = kind;
+            client.m_bDeleteAfterUpload = true;
+            client.AddReceiver("Ichiro", "ichiro@example.jp");
+            client.AddFile(file.string());
+            EXPECT_EQ(client.Upload(), c.result) << c.fault << " kind " << kind;
+            EXPECT_EQ(readFile(file), bytes) << c.fault;
+            EXPECT_FALSE(client.m_bPosting.load());
+            standin().setFault("", "any");
+        }
+    }
+}
+
+TEST_F(UploadTest, InvalidTokenIsAnAuthenticationError) {
+    CServiceClient client;
+    prepare(client);
+    client.m_strAccessToken = "forged";
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    client.AddFile(dir.writeFile("a.txt", "abc").string());
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_AUTH_ERROR);
+}
+
+}  // namespace
