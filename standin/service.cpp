@@ -80,13 +80,13 @@ std::string indented(const std::string& text) {
     return out;
 }
 
-// Registers a request's socket for the time of its handler.
-class ConnectionScope {
+// Runs `release` when the scope ends, however it ends.
+class ScopeExit {
 public:
-    ConnectionScope(std::function<void()> release) : m_release(std::move(release)) {}
-    ~ConnectionScope() { m_release(); }
-    ConnectionScope(const ConnectionScope&) = delete;
-    ConnectionScope& operator=(const ConnectionScope&) = delete;
+    explicit ScopeExit(std::function<void()> release) : m_release(std::move(release)) {}
+    ~ScopeExit() { m_release(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
 
 private:
     std::function<void()> m_release;
@@ -173,7 +173,7 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
         cutConnection(fd);
         return;
     }
-    ConnectionScope scope([this, fd] { unregisterConnection(fd); });
+    ScopeExit scope([this, fd] { unregisterConnection(fd); });
 
     auto refuse = [&](int status, const std::string& why) {
         logLine("refused " + req.method + " " + req.path + ": " + why);
@@ -212,7 +212,7 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
 
     // Accepted requests are moved out of the incoming folder; whatever is left there goes.
     const auto incoming = m_store.newIncoming();
-    ConnectionScope cleanup([&] { m_store.discard(incoming); });
+    ScopeExit cleanup([&] { m_store.discard(incoming); });
     FormReader form(incoming);
     if (endpoint == "myfolder") {
         form.fileByteLimit = [this](const FormReader& f) -> uint64_t {
@@ -240,6 +240,11 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
         }
         fault = m_faults.faultFor(endpoint);
         logLine("stall lifted for " + req.path);
+        if (fault == "drop") {
+            logLine("dropped the connection of " + req.path + " after its stall");
+            cutConnection(fd);
+            return;
+        }
     }
 
     Answer answer;

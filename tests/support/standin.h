@@ -56,16 +56,22 @@ public:
     void exportEnv() const;
 
     // Switches a fault on ("500", "garbage", "autherror", "storefail", "stall", "drop") or off
-    // (""), for one endpoint ("auth", "post", "myfolder", "log") or all ("any").
+    // (""), for one endpoint ("auth", "post", "myfolder", "log") or all ("any"; replaces every
+    // endpoint's switch). The answer faults and "stall" act once the body has been read whole;
+    // "stall" holds the answer until the switch changes, the client hangs up or the stand-in
+    // stops, then answers as the switch then says. "drop" cuts the connection once half of the
+    // body's value bytes are in (a small body: after reading it, before answering).
     void setFault(const std::string& fault, const std::string& endpoint = "any");
 
     // A token for an account, as the stand-in issues it on a successful authentication.
     std::string login(const std::string& mail, const std::string& password);
 
     // Requests the stand-in has stored, oldest first ("transfer", "myfolder", "log"; "" for all).
+    // Only accepted requests are stored: "resp:ok" uploads and answered upload-log requests.
     std::vector<StoredRequest> requests(const std::string& kind = "") const;
 
-    // Number of authentication requests it has answered so far.
+    // Number of authentication requests it has received so far, counted when the request
+    // arrives (also when it is then refused, faulted or stalled). login() counts too.
     int authCount() const;
 
     // Stops the process now (SIGTERM and wait); the object stays usable for inspection.
