@@ -235,7 +235,8 @@ void drawShield(QPainter& p, const QRectF& r, const QColor& fill, const QColor& 
 }
 
 void drawBanner(QPainter& p) {
-    // 415 x 36: the service's name on a blue band, with its promise at the right.
+    // 415 x 36: the service's name and promise on a blue band. The account dialog shows the
+    // left 340 pixels or so, so everything that says something stays there.
     QLinearGradient g(0, 0, 415, 0);
     g.setColorAt(0, kBlueDark);
     g.setColorAt(1, kBlue);
@@ -244,9 +245,12 @@ void drawBanner(QPainter& p) {
     drawShield(p, QRectF(10, 5, 20, 24), Qt::white, kBlue);
     p.setPen(Qt::white);
     p.setFont(latinFont(19, true));
-    p.drawText(QRectF(38, 0, 120, 33), Qt::AlignVCenter | Qt::AlignLeft, "Velkari");
+    p.drawText(QRectF(38, 0, 90, 33), Qt::AlignVCenter | Qt::AlignLeft, "Velkari");
+    p.setPen(QColor(255, 255, 255, 110));
+    p.drawLine(QPointF(128.5, 9), QPointF(128.5, 25));
+    p.setPen(Qt::white);
     p.setFont(japaneseFont(13));
-    p.drawText(QRectF(150, 0, 255, 33), Qt::AlignVCenter | Qt::AlignRight,
+    p.drawText(QRectF(138, 0, 200, 33), Qt::AlignVCenter | Qt::AlignLeft,
                QString::fromUtf8("暗号化ファイル転送サービス"));
 }
 
