@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "res/images/images.h"
+#include "ui/text_limit.h"
 
 namespace ui {
 
@@ -275,9 +276,13 @@ void CDialogBase::SetDlgItemText(int id, const std::string& text) {
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
     } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        // The text limit is for the user's typing; the program's own text is set whole.
+        const QValidator* limit = line->validator();
+        line->setValidator(nullptr);
         line->setText(value);
+        line->setValidator(limit);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
-        plain->setPlainText(value);
+        SetTextUnlimited(plain, value);
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
         box->setTitle(value);
     }

@@ -29,24 +29,32 @@ int BytesOf(const QString& text, qsizetype from, qsizetype to) {
     return bytes;
 }
 
+constexpr const char* kProgramTextProperty = "velkProgramText";
+
+int TextBytes(const QString& text) {
+    return BytesOf(text, 0, text.size());
+}
+
+// While it validates, the line edit already holds the new text; the text before the edit is
+// kept here from its last change.
 class Cp932LimitValidator : public QValidator {
 public:
     Cp932LimitValidator(QLineEdit* edit, int limit)
-        : QValidator(edit), m_edit(edit), m_limit(limit) {}
+        : QValidator(edit), m_limit(limit), m_before(std::make_shared<QString>(edit->text())) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [before = m_before](const QString& text) { *before = text; });
+    }
 
     State validate(QString& input, int& pos) const override {
-        if (Cp932Length(input) <= m_limit) {
-            return Acceptable;
+        if (TextBytes(input) > m_limit) {
+            input = FitEditToLimit(*m_before, input, m_limit, &pos);
         }
-        int cursor = pos;
-        input = FitEditToLimit(m_edit->text(), input, m_limit, &cursor);
-        pos = cursor;
         return Acceptable;
     }
 
 private:
-    QLineEdit* m_edit;
     int m_limit;
+    std::shared_ptr<QString> m_before;
 };
 
 void LimitPlainTextEdit(QPlainTextEdit* edit, int limit) {
@@ -57,7 +65,7 @@ void LimitPlainTextEdit(QPlainTextEdit* edit, int limit) {
             return;
         }
         const QString now = edit->toPlainText();
-        if (Cp932Length(now) <= limit) {
+        if (TextBytes(now) <= limit || edit->property(kProgramTextProperty).toBool()) {
             *previous = now;
             return;
         }
@@ -81,11 +89,7 @@ int Cp932CharBytes(char32_t c) {
 }
 
 size_t Cp932Length(std::string_view utf8) {
-    return static_cast<size_t>(Cp932Length(QString::fromUtf8(utf8.data(), utf8.size())));
-}
-
-int Cp932Length(const QString& text) {
-    return BytesOf(text, 0, text.size());
+    return static_cast<size_t>(TextBytes(QString::fromUtf8(utf8.data(), utf8.size())));
 }
 
 QString FitEditToLimit(const QString& before, const QString& after, int limit, int* cursor) {
@@ -111,8 +115,8 @@ QString FitEditToLimit(const QString& before, const QString& after, int limit, i
     if (cursor) {
         *cursor = static_cast<int>(insertedEnd);
     }
-    const int total = Cp932Length(after);
-    if (total <= limit || total <= Cp932Length(before)) {
+    const int total = TextBytes(after);
+    if (total <= limit || total <= TextBytes(before)) {
         return after;
     }
     int budget = limit - BytesOf(after, 0, prefix) - BytesOf(after, insertedEnd, after.size());
@@ -130,6 +134,12 @@ QString FitEditToLimit(const QString& before, const QString& after, int limit, i
         *cursor = static_cast<int>(end);
     }
     return after.left(end) + after.mid(insertedEnd);
+}
+
+void SetTextUnlimited(QPlainTextEdit* edit, const QString& text) {
+    edit->setProperty(kProgramTextProperty, true);
+    edit->setPlainText(text);
+    edit->setProperty(kProgramTextProperty, false);
 }
 
 void SetTextLimit(QWidget* edit, int bytes) {

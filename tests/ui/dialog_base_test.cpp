@@ -1,0 +1,201 @@
+// The dialog base: templates become windows in dialog units with controls found by id, text
+// limits count code page 932 bytes, and each dialog decides what Enter, Esc and the close box do.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <set>
+
+#include "app/shell/settings.h"
+#include "res/dialog_templates.h"
+#include "res/resource_ids.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/dialog_base.h"
+#include "ui/fileupload_progress_diag.h"
+#include "ui/text_limit.h"
+#include "ui/user_auth_diag.h"
+
+namespace {
+
+using uitest::Message;
+
+TEST(DialogTemplates, EveryDialogBuildsWithItsControlsInsideIt) {
+    const int expected[] = {res::IDD_ABOUTBOX,        res::IDD_MAIN,    res::IDD_TRANSFER,
+                            res::IDD_UPLOAD_PROGRESS, res::IDD_ACCOUNT, res::IDD_AUTH_PROGRESS,
+                            res::IDD_FINISH};
+    for (int id : expected) {
+        SCOPED_TRACE(id);
+        const res::DialogTemplate* t = res::FindDialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        ui::CDialogBase dialog(id);
+        const ui::DialogUnits& du = dialog.Units();
+        EXPECT_EQ(dialog.size(), QSize(du.ToPixelsX(t->cx), du.ToPixelsY(t->cy)));
+
+        std::set<int> ids;
+        for (const res::ControlTemplate& c : t->controls) {
+            EXPECT_LE(c.x + c.cx, t->cx) << c.id;
+            EXPECT_LE(c.y + c.cy, t->cy) << c.id;
+            if (c.id == res::IDC_STATIC) {
+                continue;
+            }
+            EXPECT_TRUE(ids.insert(c.id).second) << "id used twice: " << c.id;
+            QWidget* control = dialog.GetDlgItem(c.id);
+            ASSERT_NE(control, nullptr) << c.id;
+            EXPECT_EQ(control, ui::FindControl(&dialog, c.id));
+            if (c.kind != res::ControlKind::Picture && c.kind != res::ControlKind::Icon) {
+                EXPECT_EQ(control->geometry(), du.ToPixels(c.x, c.y, c.cx, c.cy)) << c.id;
+            }
+        }
+        dialog.SetWindowText(t->caption[0] ? t->caption : "(caption set at run time)");
+        uitest::SaveScreenshot(&dialog, "template_" + std::to_string(id));
+    }
+    EXPECT_EQ(res::AllDialogTemplates().size(), std::size(expected));
+}
+
+TEST(DialogUnits, FollowTheFontSoLayoutsKeepTheirProportions) {
+    QFont small("IPAGothic", 8);
+    QFont large("IPAGothic", 16);
+    const ui::DialogUnits a = ui::DialogUnits::ForFont(small);
+    const ui::DialogUnits b = ui::DialogUnits::ForFont(large);
+    // IPAGothic's Latin letters are half an em wide: the average width is about half the height.
+    EXPECT_NEAR(a.baseX * 2.0 / a.baseY, 1.0, 0.3);
+    EXPECT_NEAR(double(b.ToPixelsX(234)) / a.ToPixelsX(234), 2.0, 0.25);
+    EXPECT_NEAR(double(b.ToPixelsY(210)) / a.ToPixelsY(210), 2.0, 0.25);
+    // Neighbours stay neighbours: the right edge of one rectangle is the left edge of the next.
+    const QRect left = a.ToPixels(3, 5, 7, 9);
+    const QRect right = a.ToPixels(10, 5, 7, 9);
+    EXPECT_EQ(left.x() + left.width(), right.x());
+}
+
+TEST(TextLimit, CountsCodePage932Bytes) {
+    const struct {
+        const char* text;
+        size_t bytes;
+    } cases[] = {
+        {"", 0},
+        {"abc@example.jp", 14},
+        {"ｱｲｳｴｵﾟ", 6},          // half-width katakana: one byte each
+        {"アイウ", 6},          // full-width: two
+        {"メールaddress", 13},  // mixed
+        {"é", 2},
+        {"\xF0\x9F\x98\x80", 2},  // outside the BMP, one character
+        {"a\nb", 4},              // a line break is CR LF
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ui::Cp932Length(c.text), c.bytes) << c.text;
+    }
+}
+
+TEST(TextLimit, InsertionIsCutToWhatFitsAndDeletingIsAlwaysAllowed) {
+    const struct {
+        const char* before;
+        const char* after;
+        int limit;
+        const char* kept;
+        int cursor;
+    } cases[] = {
+        {"abc", "abcd", 4, "abcd", 4},          // fits
+        {"abcd", "abcde", 4, "abcd", 4},        // typed past the limit: refused
+        {"ab", "aあいb", 5, "aあb", 2},         // pasted in the middle: cut, whole characters
+        {"ab", "aｱｲb", 4, "aｱｲb", 3},           // half-width katakana fit one byte each
+        {"abcdef", "abcde", 4, "abcde", 5},     // over the limit already (set by the program):
+                                                // deleting is allowed
+        {"a", "a\xF0\x9F\x98\x80", 2, "a", 1},  // a surrogate pair is never split
+    };
+    for (const auto& c : cases) {
+        int cursor = -1;
+        const QString kept = ui::FitEditToLimit(QString::fromUtf8(c.before),
+                                                QString::fromUtf8(c.after), c.limit, &cursor);
+        EXPECT_EQ(kept.toStdString(), c.kept) << c.after;
+        EXPECT_EQ(cursor, c.cursor) << c.after;
+    }
+}
+
+TEST(TextLimit, EditsStopAtTheLimitWhenTypedInto) {
+    QLineEdit line;
+    ui::SetTextLimit(&line, 8);
+    uitest::TypeText(&line, std::string("abcdefghij"));
+    EXPECT_EQ(line.text(), "abcdefgh");
+    line.clear();
+    uitest::TypeText(&line, std::string("あいうえお"));
+    EXPECT_EQ(line.text().toStdString(), "あいうえ");
+    line.clear();
+    uitest::TypeText(&line, std::string("ｱｲｳｴｵあかさ"));
+    EXPECT_EQ(line.text().toStdString(), "ｱｲｳｴｵあ");
+    // A paste in the middle is cut to what fits.
+    line.setText("ab");
+    line.setCursorPosition(1);
+    line.insert(QString::fromStdString("0123456789"));
+    EXPECT_EQ(line.text(), "a012345b");
+    EXPECT_EQ(line.cursorPosition(), 7);
+
+    QPlainTextEdit plain;
+    ui::SetTextLimit(&plain, 6);
+    uitest::TypeText(&plain, std::string("ab"));
+    QTest::keyClick(&plain, Qt::Key_Return);
+    uitest::TypeText(&plain, std::string("cdef"));
+    EXPECT_EQ(plain.toPlainText(), "ab\ncd");  // the line break took two bytes
+    ui::SetTextUnlimited(&plain, "0123456789");
+    EXPECT_EQ(plain.toPlainText(), "0123456789");
+}
+
+class DialogKeys : public ::testing::Test {
+protected:
+    testsupport::TempDir m_dir;
+    shell::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
+    uitest::MessageBoxRecorder m_messages;
+};
+
+// A progress dialog of an unknown kind starts nothing and waits for Cancel: Enter must not end
+// it, Esc and the close box end it at once with IDCANCEL and no message.
+TEST_F(DialogKeys, UploadProgressEndsOnEscAndCloseBoxButNotOnEnter) {
+    for (const char* way : {"esc", "close", "cancel"}) {
+        SCOPED_TRACE(way);
+        CFileuploadProgressDiag dialog(m_settings);
+        dialog.m_client->m_nKind = 0;
+        dialog.open();
+        ASSERT_TRUE(dialog.isVisible());
+        QTest::keyClick(dialog.GetDlgItem(res::IDC_CANCEL), Qt::Key_Return);
+        QTest::keyClick(&dialog, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(dialog.isVisible());
+
+        if (std::string(way) == "esc") {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else if (std::string(way) == "close") {
+            dialog.close();
+        } else {
+            uitest::Click(&dialog, res::IDC_CANCEL);
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+        EXPECT_TRUE(dialog.m_client->m_bCancel);
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+TEST_F(DialogKeys, AccountDialogCancelsOnEscAndCloseBoxAndChecksOnEnter) {
+    for (const char* way : {"esc", "close"}) {
+        SCOPED_TRACE(way);
+        CUserAuthDiag dialog(m_settings);
+        dialog.open();
+        QTest::keyClicks(dialog.GetDlgItem(res::IDC_MAIL_ADDR), "user@example.jp");
+        if (std::string(way) == "esc") {
+            QTest::keyClick(dialog.GetDlgItem(res::IDC_MAIL_ADDR), Qt::Key_Escape);
+        } else {
+            dialog.close();
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
+
+    // Enter in an edit presses the default button: OK, which checks the fields first.
+    CUserAuthDiag dialog(m_settings);
+    dialog.open();
+    QTest::keyClick(dialog.GetDlgItem(res::IDC_PASSWORD), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONERROR, IDS_ERR_NO_MAIL_OR_PASSWORD)});
+}
+
+}  // namespace

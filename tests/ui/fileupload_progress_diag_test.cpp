@@ -1,0 +1,239 @@
+// The upload progress dialog against the stand-in service: outcomes and their messages, captions,
+// Cancel at any moment, and a worker that outlives its dialog.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <chrono>
+#include <memory>
+
+#include "app/shell/settings.h"
+#include "res/resource_ids.h"
+#include "tests/support/process.h"
+#include "tests/support/standin.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/fileupload_progress_diag.h"
+#include "ui/user_auth_diag.h"
+
+namespace {
+
+using uitest::Message;
+using uitest::ShownMessage;
+using namespace std::chrono_literals;
+
+constexpr const char* kMail = "user@example.jp";
+constexpr const char* kUploading = "アップロード中...";
+constexpr const char* kPercentPrefix = "アップロード中... (";
+
+class UploadProgress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_standin.exportEnv();
+        m_file = m_dir.writeFile("報告書.txt", testsupport::makeBytes(64 * 1024));
+        m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        connect(m_dialog.get());
+        CServiceClient& c = client();
+        c.m_strMailAddr = kMail;
+        c.m_strAccessToken = m_standin.login(kMail, "secret");
+        c.m_strSubject = "件名";
+        c.m_strMessage = "本文";
+        c.AddReceiver("受取人", "to@example.jp");
+        c.AddFile(m_file.string());
+        c.m_pauseAfterValues = 0ms;
+    }
+
+    void connect(CFileuploadProgressDiag* dialog) {
+        QObject::connect(
+            dialog, &QWidget::windowTitleChanged, dialog,
+            [this](const QString& title) { m_captions.push_back(title.toStdString()); });
+    }
+
+    CServiceClient& client() { return *m_dialog->m_client; }
+
+    // Starts a run of `kind` and waits for the dialog to end itself; returns its result.
+    int Run(int kind) {
+        client().m_nKind = kind;
+        m_dialog->open();
+        EXPECT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
+        return m_dialog->result();
+    }
+
+    bool SawPercentCaption() const {
+        for (const std::string& caption : m_captions) {
+            if (caption.rfind(kPercentPrefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testsupport::Standin m_standin;
+    testsupport::TempDir m_dir;
+    shell::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
+    uitest::MessageBoxRecorder m_messages;
+    std::filesystem::path m_file;
+    std::unique_ptr<CFileuploadProgressDiag> m_dialog;
+    std::vector<std::string> m_captions;
+};
+
+TEST_F(UploadProgress, SuccessfulTransferEndsWithOkAndNoMessageAfterShowingThePercentage) {
+    // The stand-in holds its answer until the caption shows a percentage, so the tick that
+    // shows it cannot be missed.
+    m_standin.setFault("stall", "post");
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    m_dialog->open();
+    EXPECT_EQ(m_captions.front(), kUploading);
+    EXPECT_TRUE(m_dialog->IsTimerRunning(CFileuploadProgressDiag::TIMER_UPLOAD));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return SawPercentCaption(); }));
+    uitest::SaveScreenshot(m_dialog.get(), "upload_progress_dialog");
+    m_standin.setFault("", "post");
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
+
+    EXPECT_EQ(m_dialog->result(), IDOK);
+    EXPECT_TRUE(m_messages.shown().empty());
+    // "アップロード中..." while authenticating, then only percentages, the bar showing the same.
+    for (size_t i = 1; i < m_captions.size(); ++i) {
+        EXPECT_EQ(m_captions[i].rfind(kPercentPrefix, 0), 0u) << m_captions[i];
+    }
+    const std::string last = m_captions.back();
+    EXPECT_EQ(last,
+              std::string(kPercentPrefix) +
+                  std::to_string(m_dialog->Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS)->value()) +
+                  "%)");
+    EXPECT_FALSE(m_dialog->IsTimerRunning(CFileuploadProgressDiag::TIMER_UPLOAD));
+    ASSERT_EQ(m_standin.requests("transfer").size(), 1u);
+    EXPECT_FALSE(client().m_strTransferDate.empty());
+    EXPECT_TRUE(std::filesystem::exists(m_file));
+}
+
+TEST_F(UploadProgress, FailuresShowTheirMessageAndEndWithCancel) {
+    const struct {
+        const char* name;
+        int kind;
+        const char* fault;
+        const char* endpoint;
+        uint16_t message;
+    } cases[] = {
+        {"storefail", CServiceClient::RK_MYFOLDER, "storefail", "myfolder", IDS_ERR_STORE_FAILED},
+        {"server error", CServiceClient::RK_TRANSFER, "500", "post", IDS_ERR_CANNOT_CONNECT},
+        {"garbage answer", CServiceClient::RK_TRANSFER, "garbage", "post", IDS_ERR_CANNOT_CONNECT},
+        {"dropped", CServiceClient::RK_TRANSFER, "drop", "post", IDS_ERR_CANNOT_CONNECT},
+        {"log fails", CServiceClient::RK_UPLOAD_LOG, "500", "log", IDS_ERR_CANNOT_CONNECT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_standin.setFault(c.fault, c.endpoint);
+        const size_t before = m_messages.shown().size();
+        EXPECT_EQ(Run(c.kind), IDCANCEL);
+        ASSERT_EQ(m_messages.shown().size(), before + 1);
+        EXPECT_EQ(m_messages.shown().back(), Message(MB_ICONERROR, c.message));
+        m_standin.setFault("", c.endpoint);
+    }
+}
+
+TEST_F(UploadProgress, UnreachableServiceIsReportedAsNoConnection) {
+    m_standin.stop();
+    EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDCANCEL);
+    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT)});
+}
+
+TEST_F(UploadProgress, RejectedTokenLeadsToTheAccountDialogThenCancel) {
+    client().m_strAccessToken = "not-a-token";
+    bool accountDialogShown = false;
+    m_messages.onShown = [&](const ShownMessage& shown) {
+        if (shown == Message(MB_ICONERROR, IDS_ERR_ACCOUNT_WRONG)) {
+            uitest::AnswerNextModal<CUserAuthDiag>([&](CUserAuthDiag* account) {
+                accountDialogShown = true;
+                uitest::Click(account, res::IDC_CANCEL);
+            });
+        }
+    };
+    EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDCANCEL);
+    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONERROR, IDS_ERR_ACCOUNT_WRONG)});
+    EXPECT_TRUE(accountDialogShown);
+    EXPECT_TRUE(m_standin.requests("transfer").empty());
+    EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
+}
+
+TEST_F(UploadProgress, FailedRemovalWarnsAndStillEndsWithOk) {
+    // A program that is running cannot be written to (ETXTBSY), not even by root: the file is
+    // "in use by another application", as the warning says.
+    const std::filesystem::path busy = m_dir / "使用中のプログラム";
+    std::filesystem::copy_file("/bin/sleep", busy);
+    std::filesystem::permissions(busy, std::filesystem::perms::owner_all);
+    testsupport::ChildProcess running(busy.string(), {"600"});
+
+    client().AddFile(busy.string());
+    client().m_bDeleteAfterUpload = true;
+    EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDOK);
+    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONEXCLAMATION, IDS_WARN_DELETE_FAILED)});
+    EXPECT_FALSE(std::filesystem::exists(m_file));  // the other file was removed all the same
+    EXPECT_TRUE(std::filesystem::exists(busy));
+}
+
+TEST_F(UploadProgress, OneDialogRunsTransferMyFolderAndLogInTurn) {
+    EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDOK);
+    EXPECT_EQ(Run(CServiceClient::RK_MYFOLDER), IDOK);
+
+    // The log run: "通信中..." first, "終了処理中..." while it posts.
+    m_captions.clear();
+    m_standin.setFault("stall", "log");
+    client().m_nKind = CServiceClient::RK_UPLOAD_LOG;
+    m_dialog->open();
+    EXPECT_EQ(m_captions.front(), "通信中...");
+    EXPECT_TRUE(m_dialog->IsTimerRunning(CFileuploadProgressDiag::TIMER_UPLOAD_LOG));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return m_dialog->windowTitle() == "終了処理中..."; }));
+    uitest::SaveScreenshot(m_dialog.get(), "upload_progress_dialog_log");
+    m_standin.setFault("", "log");
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
+    EXPECT_EQ(m_dialog->result(), IDOK);
+    EXPECT_EQ(m_captions, (std::vector<std::string>{"通信中...", "終了処理中..."}));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_EQ(m_standin.requests("log").size(), 1u);
+    EXPECT_FALSE(client().m_strLogAnswer.empty());
+}
+
+// Cancel pressed while the files are being sent: the dialog ends at once; the worker finishes
+// later on its own reference to the client, and nothing is removed.
+TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
+    m_standin.setFault("stall", "post");
+    client().m_bDeleteAfterUpload = true;
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
+    m_dialog->open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return client().m_bPosting.load(); }));
+
+    uitest::Click(m_dialog.get(), res::IDC_CANCEL);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->result(), IDCANCEL);
+    m_dialog.reset();  // the caller abandons the run
+    EXPECT_FALSE(worker.expired());
+
+    m_standin.setFault("", "post");
+    ASSERT_TRUE(uitest::WaitUntil([&] { return worker.expired(); }));
+    EXPECT_TRUE(std::filesystem::exists(m_file));
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+// Cancel pressed while the account is being checked: the check may still succeed, but nothing
+// is uploaded afterwards.
+TEST_F(UploadProgress, CancelDuringAuthenticationNeverUploads) {
+    m_standin.setFault("stall", "auth");
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
+    const int authsBefore = m_standin.authCount();
+    m_dialog->open();
+    EXPECT_FALSE(client().m_bPosting);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->result(), IDCANCEL);
+    m_dialog.reset();
+
+    m_standin.setFault("", "auth");
+    ASSERT_TRUE(uitest::WaitUntil([&] { return worker.expired(); }));
+    EXPECT_EQ(m_standin.authCount(), authsBefore + 1);  // the check itself went through
+    EXPECT_TRUE(m_standin.requests().empty());
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#pragma once
+
+// What the dialog tests share: message boxes and pages answered or recorded by the hooks,
+// waiting for a condition with a deadline, pressing a control by id, and pictures of windows.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/shell/message_box.h"
+#include "res/strings.h"
+#include "ui/dialog_base.h"
+#include "ui/shell_hooks.h"
+
+namespace uitest {
+
+struct ShownMessage {
+    int type;
+    std::string text;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+inline ShownMessage Message(int type, uint16_t id) {
+    return {type, LoadAppString(id)};
+}
+
+inline void PrintTo(const ShownMessage& m, std::ostream* os) {
+    *os << "{0x" << std::hex << m.type << std::dec << ", \"" << m.text << "\"}";
+}
+
+// Answers every message box with IDOK and records it. `onShown`, when set, runs first: it may
+// schedule work for the nested window that follows the message.
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder() {
+        m_previous = shell::SetMessageBoxHook([this](int type, const std::string& text) {
+            m_shown.push_back({type, text});
+            if (onShown) {
+                onShown(m_shown.back());
+            }
+            return static_cast<int>(IDOK);
+        });
+    }
+    ~MessageBoxRecorder() { shell::SetMessageBoxHook(std::move(m_previous)); }
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    const std::vector<ShownMessage>& shown() const { return m_shown; }
+    std::function<void(const ShownMessage&)> onShown;
+
+private:
+    shell::MessageBoxHook m_previous;
+    std::vector<ShownMessage> m_shown;
+};
+
+// Records the pages the program asks the browser to open.
+class UrlRecorder {
+public:
+    UrlRecorder() {
+        m_previous = ui::SetOpenUrlHook([this](const std::string& url) { m_urls.push_back(url); });
+    }
+    ~UrlRecorder() { ui::SetOpenUrlHook(std::move(m_previous)); }
+    UrlRecorder(const UrlRecorder&) = delete;
+    UrlRecorder& operator=(const UrlRecorder&) = delete;
+    const std::vector<std::string>& urls() const { return m_urls; }
+
+private:
+    ui::OpenUrlHook m_previous;
+    std::vector<std::string> m_urls;
+};
+
+// Runs the event loop until `condition` holds or the deadline passes.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// Types `text` into `widget`: ASCII as key presses, everything else as input-method commits
+// (as a Japanese input method delivers it), one character at a time.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        const qsizetype length = (c.isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        QInputMethodEvent commit;
+        commit.setCommitString(text.mid(i, length));
+        QApplication::sendEvent(widget, &commit);
+        i += length - 1;
+    }
+}
+
+inline void TypeText(QWidget* widget, const std::string& utf8) {
+    TypeText(widget, QString::fromStdString(utf8));
+}
+
+inline void Click(const QWidget* dialog, int id) {
+    auto* button = ui::FindControl<QAbstractButton>(dialog, id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    button->click();
+}
+
+// The topmost modal window that is a T, or nullptr.
+template <class T>
+T* ActiveModal() {
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+// Polls until a modal T is on top, then hands it to `answer` (once). For dialogs that a window
+// runs modally from inside its own handlers.
+template <class T>
+void AnswerNextModal(std::function<void(T*)> answer) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (T* dialog = ActiveModal<T>(); dialog && dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+// Saves a picture of `window`, under a drawn title bar with its caption, as
+// <build>/screenshots/<name>.png for people to look at. (The offscreen platform draws no frames.)
+inline void SaveScreenshot(QWidget* window, const std::string& name) {
+    const QPixmap client = window->grab();
+    const int titleHeight = QFontMetrics(window->font()).height() + 10;
+    QImage image(client.width(), client.height() + titleHeight, QImage::Format_RGB32);
+    image.fill(QColor(0x2b, 0x57, 0x9a));
+    QPainter painter(&image);
+    painter.setFont(window->font());
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(6, 0, client.width() - 12, titleHeight), Qt::AlignVCenter,
+                     window->windowTitle());
+    painter.drawPixmap(0, titleHeight, client);
+    painter.end();
+
+    const std::filesystem::path folder =
+        std::filesystem::path(VELKARI_TEST_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".png");
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+}  // namespace uitest
