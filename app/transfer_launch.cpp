@@ -1,6 +1,13 @@
 #include "app/child_dialogs.h"
+#include "ui/message_edit_dialog.h"
 
-// Placeholder until the transfer dialog lands.
 namespace app {
-void RunTransferDialog(const shell::SettingsStore&, const std::vector<std::string>&, QWidget*) {}
+
+void RunTransferDialog(const shell::SettingsStore& settings, const std::vector<std::string>& files,
+                       QWidget* parent) {
+    CMessageEditDialog dialog(settings, parent);
+    dialog.m_files = files;
+    dialog.DoModal();
+}
+
 }  // namespace app

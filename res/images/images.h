@@ -14,7 +14,7 @@ enum class Image {
     FileButton,     // 110 x 110, the main window's FILE button
     UploadButton,   // 64 x 64, the transfer dialog's Upload button
     AccountBanner,  // 415 x 36, the account dialog's banner
-    AppIcon,        // 64 x 64, the program icon (windows, about box)
+    AppIcon,        // 32 x 32, the program icon as a static icon shows it (about box)
 };
 
 // The six 125 x 25 label images, in the order of the original strip.

@@ -291,29 +291,9 @@ int main(int argc, char** argv) {
               label(glyphMessage, QString::fromUtf8("メッセージ"))) &&
          ok;
     ok = save(images, "label_dates", {125, 25}, label(glyphDates, QString::fromUtf8("日時"))) && ok;
-    // The six labels side by side as one strip, in the order the dialogs number them.
-    ok = save(images, "labels", {125 * 6, 25},
-              [](QPainter& p) {
-                  const Draw labels[] = {
-                      label(glyphRecipients, QString::fromUtf8("宛先")),
-                      label(glyphPassword, QString::fromUtf8("パスワード")),
-                      label(glyphFiles, QString::fromUtf8("ファイル")),
-                      label(glyphSubject, QString::fromUtf8("件名")),
-                      label(glyphMessage, QString::fromUtf8("メッセージ")),
-                      label(glyphDates, QString::fromUtf8("日時")),
-                  };
-                  for (const auto& draw : labels) {
-                      p.save();
-                      p.setClipRect(QRectF(0, 0, 125, 25));
-                      draw(p);
-                      p.restore();
-                      p.translate(125, 0);
-                  }
-              }) &&
-         ok;
     ok = save(images, "upload_button", {64, 64}, drawUploadButton) && ok;
     ok = save(images, "account_banner", {415, 36}, drawBanner) && ok;
-    ok = save(images, "app_icon", {64, 64}, [](QPainter& p) { drawAppIcon(p, 64); }) && ok;
+    ok = save(images, "app_icon", {32, 32}, [](QPainter& p) { drawAppIcon(p, 32); }) && ok;
 
     // Desktop icon theme sizes, each drawn at its own size rather than scaled down.
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
