@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -264,7 +265,7 @@ TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
         tour::ClickLater(w, IDOK);
     });
     script.Start();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal({10, 10}));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &event);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done() || script.Failed(); }, 20000));
     EXPECT_TRUE(script.Done()) << script.Failure().toStdString();
