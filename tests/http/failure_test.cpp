@@ -1,0 +1,256 @@
+// Every fault ends the context cleanly: an exception with its code, no context left, and the
+// same client posts again.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "http/client.h"
+#include "tests/http/http_fixture.h"
+
+using namespace Tavon;
+using namespace httptest;
+
+namespace {
+
+class Failure : public ServerTest {
+protected:
+    // Runs `action`, expects an httpclientexceptionA, and returns it.
+    static httpclientexceptionA Caught(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const httpclientexceptionA& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no exception";
+        return httpclientexceptionA(nullptr, -1, 0);
+    }
+
+    // Steps until the context fails.
+    static httpclientexceptionA StepUntilFailure(CHttpClientT& client, uint32_t nDesired) {
+        return Caught([&] {
+            for (int i = 0; i < 100000; ++i) {
+                if (client.ProceedContext(nDesired)) {
+                    return;
+                }
+            }
+        });
+    }
+
+    // The client holds no context and its map posts again to a healthy server.
+    void ExpectUsableAfterwards(CHttpClientT& client) {
+        EXPECT_FALSE(client.IsContextActive());
+        EXPECT_FALSE(client.CancelContext());
+        server->setOptions({});
+        const size_t before = server->requests().size();
+        auto response = RunContext(client, server->url("/again"), 10240).response;
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->GetStatus(), 200u);
+        ASSERT_TRUE(server->waitForRequests(before + 1, std::chrono::seconds(10)));
+        EXPECT_TRUE(server->requests().back().complete);
+    }
+
+    // A port on 127.0.0.1 that nobody listens on.
+    static uint16_t ClosedPort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        return ntohs(addr.sin_port);
+    }
+};
+
+TEST_F(Failure, ParametersAndModeCannotChangeDuringAContext) {
+    auto client = NewClient();
+    client->AddParam("a", "1");
+    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    auto e = Caught([&] { client->AddParam("b", "2"); });
+    EXPECT_EQ(e.ErrorCode(), 0);
+    EXPECT_STREQ(e.errmsg(),
+                 "CHttpClientT::AddParam: It is not allowed to call this method if the POST "
+                 "context is active.");
+    e = Caught([&] { client->SetUseUtf8(true); });
+    EXPECT_STREQ(e.errmsg(),
+                 "CHttpClientT::SetUseUtf8: It is not allowed to call this method if the POST "
+                 "context is active.");
+    EXPECT_TRUE(client->IsContextActive());
+    EXPECT_TRUE(client->CancelContext());
+    EXPECT_EQ(client->Params().Count(), 1u);
+    EXPECT_FALSE(client->SetUseUtf8(true));
+    client->AddParam("b", "2");
+    ExpectUsableAfterwards(*client);
+    EXPECT_EQ(client->Params().Count(), 2u);
+}
+
+TEST_F(Failure, ProceedWithoutAContextIs104) {
+    auto client = NewClient();
+    const auto e = Caught([&] { client->ProceedContext(1024); });
+    EXPECT_EQ(e.ErrorCode(), 104);
+    EXPECT_STREQ(e.errmsg(), "The post context is not started yet.");
+}
+
+TEST_F(Failure, ZeroDesiredBytesIsRefusedAndEndsTheContext) {
+    auto client = NewClient();
+    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    const auto e = Caught([&] { client->ProceedContext(0); });
+    EXPECT_STREQ(e.errmsg(), "CHttpClientT::_ProceedUploadContext: nDesired can not be zero.");
+    ExpectUsableAfterwards(*client);
+}
+
+struct BadUrl {
+    std::string url;  // "{port}" stands for the server's port
+    int32_t code;
+};
+
+class FailureBadUrl : public Failure, public ::testing::WithParamInterface<BadUrl> {};
+
+TEST_P(FailureBadUrl, IsRefusedBeforeAnythingIsSent) {
+    auto client = NewClient();
+    client->AddParam("a", "1");
+    std::string url = GetParam().url;
+    if (auto at = url.find("{port}"); at != std::string::npos) {
+        url.replace(at, 6, std::to_string(server->port()));
+    }
+    const auto e = Caught([&] { client->BeginUploadContext(url.c_str(), kServiceFlags); });
+    EXPECT_EQ(e.ErrorCode(), GetParam().code) << url;
+    EXPECT_TRUE(server->requests().empty());
+    ExpectUsableAfterwards(*client);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailureBadUrl,
+                         ::testing::Values(BadUrl{"https://127.0.0.1:123456/x", 107},
+                                           BadUrl{"https://127.0.0.1:44a/x", 107},
+                                           BadUrl{"https://127.0.0.1:70000/x", 107},
+                                           BadUrl{"https://127.0.0.1:-1/x", 107},
+                                           BadUrl{"https:///x", 103}, BadUrl{"", 103}));
+
+TEST_F(Failure, UntrustedCertificateFailsTheRequestHead) {
+    // Trust only a different certificate than the one the server shows.
+    const auto other = dir.path() / "other.pem";
+    ASSERT_EQ(testsupport::writeTestCertificate(other, dir.path() / "other.key"), "");
+    setenv("VELKARI_CA_FILE", other.c_str(), 1);
+    auto client = NewClient();
+    client->AddParam("a", "1");
+    const auto e =
+        Caught([&] { client->BeginUploadContext(server->url("/").c_str(), kServiceFlags); });
+    EXPECT_EQ(e.ErrorCode(), 407);
+    EXPECT_STREQ(e.errmsg(), "::HttpSendRequestEx failed.");
+    EXPECT_NE(e.OsError(), 0u);
+    EXPECT_TRUE(server->requests().empty());
+    setenv("VELKARI_CA_FILE", server->caFile().c_str(), 1);
+    ExpectUsableAfterwards(*client);
+}
+
+TEST_F(Failure, RefusedConnectionCarriesTheSystemError) {
+    auto client = NewClient();
+    const std::string url = "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    const auto e = Caught([&] { client->BeginUploadContext(url.c_str(), kServiceFlags); });
+    EXPECT_EQ(e.ErrorCode(), 407);
+    EXPECT_EQ(e.OsError(), static_cast<uint32_t>(ECONNREFUSED));
+    ExpectUsableAfterwards(*client);
+}
+
+TEST_F(Failure, ServerClosingMidBodyFailsAStep) {
+    testsupport::TlsServer::Options options;
+    options.closeAfterBodyBytes = 4096;
+    server->setOptions(options);
+    const std::string path = dir.writeFile("big.bin", std::string(8 << 20, 'z')).string();
+    auto client = NewClient();
+    client->AddParam("upfiles[]", path.c_str(), ParamFile);
+    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    const auto e = StepUntilFailure(*client, 10240);
+    EXPECT_TRUE(e.ErrorCode() == 408 || e.ErrorCode() == 409) << e.ErrorCode();
+    EXPECT_NE(e.OsError(), 0u);
+    ExpectUsableAfterwards(*client);
+}
+
+TEST_F(Failure, FileShrinkingBeforeItsPartIs105) {
+    const auto path = dir.writeFile("f.bin", std::string(25000, 'a'));
+    auto client = NewClient();
+    client->AddParam("upfiles[]", path.c_str(), ParamFile);
+    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    std::filesystem::resize_file(path, 100);
+    const auto e = StepUntilFailure(*client, 10240);
+    EXPECT_EQ(e.ErrorCode(), 105);
+    EXPECT_STREQ(e.errmsg(), "Couldn't read expected bytes from a file.");
+    std::filesystem::resize_file(path, 25000);
+    ExpectUsableAfterwards(*client);
+}
+
+TEST_F(Failure, FileShrinkingWhileItsBytesGoOutIs105) {
+    const auto path = dir.writeFile("f.bin", std::string(25000, 'a'));
+    auto client = NewClient();
+    client->AddParam("upfiles[]", path.c_str(), ParamFile);
+    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    ASSERT_FALSE(client->ProceedContext(10240));  // head
+    ASSERT_FALSE(client->ProceedContext(10240));  // first slice
+    std::filesystem::resize_file(path, 15000);
+    const auto e = StepUntilFailure(*client, 10240);
+    EXPECT_EQ(e.ErrorCode(), 105);
+    ExpectUsableAfterwards(*client);
+}
+
+TEST_F(Failure, FileGrowingWhileItIsSentFailsInsteadOfSendingPartOfIt) {
+    for (bool beforeItsPart : {true, false}) {
+        const auto path = dir.writeFile("g.bin", std::string(25000, 'a'));
+        auto client = NewClient();
+        client->AddParam("upfiles[]", path.c_str(), ParamFile);
+        client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+        if (!beforeItsPart) {
+            ASSERT_FALSE(client->ProceedContext(10240));
+            ASSERT_FALSE(client->ProceedContext(10240));
+        }
+        std::ofstream(path, std::ios::app) << "more bytes";
+        const auto e = StepUntilFailure(*client, 10240);
+        EXPECT_EQ(e.ErrorCode(), 100);
+        EXPECT_NE(std::string(e.errmsg()).find("grew"), std::string::npos) << e.errmsg();
+        ExpectUsableAfterwards(*client);
+        // The server never saw a complete body of the wrong length.
+        for (const auto& r : server->requests()) {
+            if (r.requestLine.find("/again") == std::string::npos) {
+                EXPECT_FALSE(r.complete);
+            }
+        }
+    }
+}
+
+TEST_F(Failure, DirectoryFifoAndMissingFileGoOutEmptyWithoutBlocking) {
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto client = NewClient();
+    client->AddParam("f1", dir.path().c_str(), ParamFile);
+    client->AddParam("f2", fifo.c_str(), ParamFile);
+    client->AddParam("f3", (dir.path() / "missing").c_str(), ParamFile);
+    ASSERT_TRUE(RunContext(*client, server->url("/"), 10240).response);
+    const std::string b = client->Boundary();
+    const std::string mime = "application/octet-stream";
+    EXPECT_EQ(OnlyRequest().body,
+              FilePart(b, "f1", dir.path().string(), mime, "") +
+                  FilePart(b, "f2", fifo.string(), mime, "") +
+                  FilePart(b, "f3", (dir.path() / "missing").string(), mime, "") + Closing(b));
+}
+
+TEST_F(Failure, DestroyingTheClientMidContextClosesEverything) {
+    const auto path = dir.writeFile("f.bin", std::string(25000, 'a'));
+    {
+        auto client = NewClient();
+        client->AddParam("upfiles[]", path.c_str(), ParamFile);
+        client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+        ASSERT_FALSE(client->ProceedContext(10240));
+    }
+    ASSERT_TRUE(server->waitForRequests(1, std::chrono::seconds(10)));
+    EXPECT_FALSE(server->requests()[0].complete);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// What the client puts on the wire, compared byte for byte with what a local TLS server read.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "http/client.h"
+#include "tests/http/http_fixture.h"
+
+using namespace Tavon;
+using namespace httptest;
+
+namespace {
+
+class Wire : public ServerTest {};
+
+TEST_F(Wire, EmptyMapIsOneStepOf51BytesThenTheResponse) {
+    auto client = NewClient();
+    const PostRun run = RunContext(*client, server->url("/api/userauth/"), 1024);
+    EXPECT_EQ(run.steps, (std::vector<uint32_t>{51}));
+    ASSERT_TRUE(run.response);
+    EXPECT_EQ(run.response->GetStatus(), 200u);
+
+    const auto request = OnlyRequest();
+    const std::string b = client->Boundary();
+    EXPECT_TRUE(std::regex_match(b, std::regex("----PELIN-[0-9a-f]{32}-")));
+    EXPECT_EQ(request.body, kCrlf + Closing(b));
+    EXPECT_EQ(request.body.size(), 51u);
+    EXPECT_EQ(request.requestLine, "POST /api/userauth/ HTTP/1.1");
+    EXPECT_EQ(request.header("Content-Type"), "multipart/form-data; boundary=" + b);
+    EXPECT_EQ(request.header("Cache-Control"), "no-cache");
+    EXPECT_EQ(request.header("User-Agent"), "127.0.0.1 uploader Core.1.02");
+    EXPECT_EQ(request.header("Content-Length"), "51");
+    EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(server->port()));
+    EXPECT_EQ(request.headerCount("Expect"), 0u);
+    EXPECT_EQ(request.headerCount("Transfer-Encoding"), 0u);
+    EXPECT_EQ(request.headerCount("Content-Type"), 1u);
+}
+
+TEST_F(Wire, SingleTextParameterIs153BytesInFourSteps) {
+    auto client = NewClient();
+    client->AddParam("subject", "Hello");
+    const PostRun run = RunContext(*client, server->url("/api/userauth/"), 1024);
+    ASSERT_TRUE(run.response);
+    // Head, value with its CRLF, closing delimiter; the fourth step returns the response.
+    EXPECT_EQ(run.steps, (std::vector<uint32_t>{97, 7, 49}));
+    const auto request = OnlyRequest();
+    const std::string b = client->Boundary();
+    EXPECT_EQ(request.body, TextPart(b, "subject", "Hello") + Closing(b));
+    EXPECT_EQ(request.body.size(), 153u);
+    EXPECT_EQ(request.header("Content-Length"), "153");
+}
+
+TEST_F(Wire, FileGoesInSlicesOfDesiredSizeWithTheCrlfInTheLast) {
+    const std::string bytes = testsupport::makeBytes(25000, 7);
+    const std::string path = dir.writeFile("data.bin", bytes).string();
+    auto client = NewClient();
+    client->AddParam("upfiles[]", path.c_str(), ParamFile);
+    const PostRun run = RunContext(*client, server->url("/api/post/"), 10240);
+    ASSERT_TRUE(run.response);
+
+    const auto request = OnlyRequest();
+    const std::string b = client->Boundary();
+    const std::string mime = "application/octet-stream";
+    const std::string head = FilePart(b, "upfiles[]", path, mime, "");
+    const std::string expected = FilePart(b, "upfiles[]", path, mime, bytes) + Closing(b);
+    EXPECT_TRUE(request.body == expected);
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
+    EXPECT_EQ(run.steps, (std::vector<uint32_t>{static_cast<uint32_t>(head.size() - 2), 10240,
+                                                10240, 4520 + 2, 49}));
+}
+
+TEST_F(Wire, PartsFollowTheMapOrderAndRepeatedNamesTheirInsertionOrder) {
+    auto client = NewClient();
+    client->AddParam("upfiles[]", nullptr, ParamFile);
+    client->AddParam("ma", "m@example.jp");
+    client->AddParam("receiver[]", "Ann");
+    client->AddParam("Subject", "s");
+    client->AddParam("receiver[]", "");
+    client->AddParam("address[]", "a@example.jp");
+    client->AddParam("receiver[]", nullptr);
+    const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
+    ASSERT_TRUE(run.response);
+    const std::string b = client->Boundary();
+    const std::string expected =
+        TextPart(b, "address[]", "a@example.jp") + TextPart(b, "ma", "m@example.jp") +
+        TextPart(b, "receiver[]", "Ann") + TextPart(b, "receiver[]", "") +
+        TextPart(b, "receiver[]", "") + TextPart(b, "Subject", "s") +
+        FilePart(b, "upfiles[]", "", "application/octet-stream", "") + Closing(b);
+    EXPECT_EQ(OnlyRequest().body, expected);
+}
+
+TEST_F(Wire, Utf8ModeConvertsNamesPathsAndValuesPlainModeSendsBytesAsTheyAre) {
+    // "件名" and "あい" in code page 932, and a file whose name is "あ.txt" in 932.
+    const std::string name932 = "\x8C\x8F\x96\xBC";
+    const std::string value932 = "\x82\xA0\x82\xA2";
+    const std::string nameUtf8 = "\xE4\xBB\xB6\xE5\x90\x8D";
+    const std::string valueUtf8 = "\xE3\x81\x82\xE3\x81\x84";
+    const std::string fileDir = dir.path().string() + "/";
+
+    for (bool utf8 : {true, false}) {
+        auto client = NewClient();
+        client->SetAnsiCodePage(932);
+        client->SetUseUtf8(utf8);
+        client->AddParam(name932.c_str(), value932.c_str());
+        const std::string path = fileDir + "\x82\xA0.txt";
+        client->AddParam("upfiles[]", path.c_str(), ParamFile);
+        const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
+        ASSERT_TRUE(run.response);
+        const std::string b = client->Boundary();
+        const std::string sentPath = utf8 ? fileDir + "\xE3\x81\x82.txt" : path;
+        const std::string expected =
+            FilePart(b, "upfiles[]", sentPath, "application/octet-stream", "") +
+            TextPart(b, utf8 ? nameUtf8 : name932, utf8 ? valueUtf8 : value932) + Closing(b);
+        auto requests = server->requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().body, expected) << (utf8 ? "utf-8 mode" : "plain mode");
+        EXPECT_EQ(requests.back().header("Content-Length"), std::to_string(expected.size()));
+    }
+}
+
+TEST_F(Wire, InvalidUtf8IsRefusedInUtf8ModeAndSentAsIsInPlainMode) {
+    auto client = NewClient();
+    client->SetUseUtf8(true);
+    client->AddParam("message", "caf\xE9");
+    try {
+        client->BeginUploadContext(server->url("/api/post/").c_str(), kServiceFlags);
+        FAIL();
+    } catch (const httpclientexceptionA& e) {
+        EXPECT_EQ(e.ErrorCode(), 110);
+    }
+    EXPECT_FALSE(client->IsContextActive());
+    client->SetUseUtf8(false);
+    const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
+    ASSERT_TRUE(run.response);
+    const std::string b = client->Boundary();
+    EXPECT_EQ(server->requests().back().body, TextPart(b, "message", "caf\xE9") + Closing(b));
+}
+
+TEST_F(Wire, QuoteCrAndLineFeedInNamesAndPathsArePercentEncoded) {
+    const std::string path = dir.writeFile("say \"hi\"\nnow.txt", "12345").string();
+    auto client = NewClient();
+    client->SetUseUtf8(true);
+    client->AddParam("up\"files\r\n[]", path.c_str(), ParamFile);
+    client->AddParam("note", "a \"quoted\"\r\nvalue");
+    const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
+    ASSERT_TRUE(run.response);
+    const std::string b = client->Boundary();
+    const std::string sentPath = dir.path().string() + "/say %22hi%22%0Anow.txt";
+    const std::string expected =
+        TextPart(b, "note", "a \"quoted\"\r\nvalue") +
+        FilePart(b, "up%22files%0D%0A[]", sentPath, "text/plain", "12345") + Closing(b);
+    const auto request = OnlyRequest();
+    EXPECT_EQ(request.body, expected);
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
+}
+
+TEST_F(Wire, FileTypeComesFromItsContent) {
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 33);
+    const std::string path = dir.writeFile("picture.dat", png).string();
+    auto client = NewClient();
+    client->AddParam("upfiles[]", path.c_str(), ParamFile);
+    ASSERT_TRUE(RunContext(*client, server->url("/api/post/"), 10240).response);
+    const std::string b = client->Boundary();
+    EXPECT_EQ(OnlyRequest().body, FilePart(b, "upfiles[]", path, "image/png", png) + Closing(b));
+}
+
+TEST_F(Wire, SameClientPostsItsMapAgainAfterAContext) {
+    auto client = NewClient();
+    client->AddParam("a", "1");
+    ASSERT_TRUE(RunContext(*client, server->url("/x"), 1024).response);
+    ASSERT_TRUE(RunContext(*client, server->url("/y?z=1"), 1024).response);
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].body, requests[1].body);
+    EXPECT_EQ(requests[1].requestLine, "POST /y?z=1 HTTP/1.1");
+}
+
+}  // namespace
