@@ -212,6 +212,7 @@ Progress is shown on standard error when it is a terminal. Ctrl-C cancels the ru
 
 Exit status:
   0    sent
+  1    sent, but the history file could not be written
   2    bad command line
   3    input refused before anything was sent (recipients, addresses, files, sizes, password)
   4    no account configured, or the service rejected the account

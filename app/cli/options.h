@@ -9,6 +9,7 @@ namespace cli {
 // Exit codes of velkari-upload.
 enum ExitCode : int {
     kExitOk = 0,
+    kExitHistory = 1,        // sent, but the history file could not be written
     kExitUsage = 2,          // bad command line
     kExitInvalid = 3,        // input refused before anything was sent
     kExitAccount = 4,        // no account configured, or the service rejected it

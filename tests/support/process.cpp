@@ -1,5 +1,6 @@
 #include "tests/support/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,7 +14,8 @@ extern char** environ;
 namespace testsupport {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env) {
+                           const std::map<std::string, std::string>& env,
+                           const Redirect& redirect) {
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
@@ -41,7 +43,23 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!redirect.stdinFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, redirect.stdinFile.c_str(), O_RDONLY, 0);
+    }
+    if (!redirect.stdoutFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, redirect.stdoutFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!redirect.stderrFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, redirect.stderrFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    const int rc =
+        posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
         throw std::runtime_error("posix_spawn failed for " + program);
     }
 }

@@ -14,9 +14,16 @@ namespace testsupport {
 // still runs.
 class ChildProcess {
 public:
+    // Where the child's standard streams go; empty keeps this process's.
+    struct Redirect {
+        std::string stdinFile;
+        std::string stdoutFile;
+        std::string stderrFile;
+    };
+
     // `env` entries are added to (or replace those of) this process's environment.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env = {});
+                 const std::map<std::string, std::string>& env = {}, const Redirect& redirect = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

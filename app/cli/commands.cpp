@@ -1,0 +1,178 @@
+#include "app/cli/commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/cli/request_runner.h"
+#include "app/cli/terminal.h"
+#include "res/strings.h"
+#include "service/ServiceClient.h"
+#include "ui/logic/history_file.h"
+#include "ui/logic/upload_files.h"
+#include "ui/logic/upload_sequence.h"
+
+namespace cli {
+
+void NoteInterrupt();
+
+namespace {
+
+void PrintMessage(unsigned id) {
+    std::cerr << LoadAppString(static_cast<uint16_t>(id)) << "\n";
+}
+
+void OnInterrupt(int) {
+    NoteInterrupt();
+}
+
+// Terminal output shows line ends as the terminal expects them.
+std::string WithoutCarriageReturns(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// The command line names files directly, so a name that is no readable regular file is a
+// mistake worth stopping for rather than an empty part sent to the service.
+bool CheckReadableFiles(const std::vector<std::string>& files) {
+    for (const auto& f : files) {
+        struct stat st {};
+        if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(f.c_str(), R_OK) != 0) {
+            std::cerr << "velkari-upload: cannot read " << f << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void InstallInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+int RunLogin(const LoginOptions& options, const shell::SettingsStore& settings) {
+    std::string mail = options.mail.empty() ? settings.MailAddress() : options.mail;
+    std::optional<std::string> password;
+    if (options.passwordFromStdin) {
+        password = ReadLine(std::cin);
+    } else {
+        if (mail.empty()) {
+            std::cerr << "メールアドレス: " << std::flush;
+            mail = ReadLine(std::cin).value_or("");
+        }
+        password = AskHidden("パスワード: ");
+        if (!password) {
+            std::cerr << "velkari-upload: no terminal to ask the password on; use "
+                         "--password-stdin\n";
+            return kExitUsage;
+        }
+    }
+    if (mail.empty() || !password || password->empty()) {
+        PrintMessage(IDS_ERR_NO_MAIL_OR_PASSWORD);
+        return kExitInvalid;
+    }
+    CServiceClient client;
+    client.m_strMailAddr = mail;
+    client.m_strPassword = *password;
+    client.m_nStatus = CServiceClient::CS_BUSY;
+    switch (client.Authenticate()) {
+        case CServiceClient::CS_AUTH_OK:
+            settings.StoreAccount(mail, client.m_strAccessToken);
+            std::cout << LoadAppString(IDS_ACCOUNT_DONE) << "\n";
+            return kExitOk;
+        case CServiceClient::CS_AUTH_ERROR:
+            PrintMessage(IDS_ERR_ACCOUNT_REJECTED);
+            return kExitAccount;
+        default:
+            PrintMessage(IDS_ERR_CANNOT_CONNECT);
+            return kExitCommunication;
+    }
+}
+
+int RunLogout(const shell::SettingsStore& settings) {
+    settings.ClearAccount();
+    return kExitOk;
+}
+
+int RunSend(const SendOptions& options, const shell::SettingsStore& settings) {
+    if (!settings.IsAccountConfigured()) {
+        PrintMessage(IDS_ERR_NO_ACCOUNT);
+        return kExitAccount;
+    }
+    if (!CheckReadableFiles(options.files)) {
+        return kExitInvalid;
+    }
+    uilogic::UploadFileList files;
+    if (unsigned id = files.AddChecked(options.files); id != 0) {
+        PrintMessage(id);
+        return kExitInvalid;
+    }
+
+    uilogic::TransferRequest request;
+    request.accountMail = settings.MailAddress();
+    request.accessToken = settings.AccessToken();
+    for (const auto& r : options.recipients) {
+        request.recipients.push_back({r.name, r.address});
+    }
+    request.subject = options.subject;
+    request.message = options.message;
+    if (options.messageFile && !ReadWholeFile(*options.messageFile, request.message)) {
+        std::cerr << "velkari-upload: cannot read " << *options.messageFile << "\n";
+        return kExitInvalid;
+    }
+    request.storeInMyFolder = options.myFolder;
+    request.removeAfterUpload = options.removeAfter;
+    if (options.downloadPasswordFromStdin) {
+        request.setDownloadPassword = true;
+        request.downloadPassword = ReadLine(std::cin).value_or("");
+    }
+    request.files = files.paths();
+
+    CServiceClient client;
+    RequestRunner runner(client, files.totalSize());
+    const auto outcome =
+        uilogic::SendTransfer(request, client, [&](int32_t kind) { return runner.Run(kind); });
+    if (outcome.messageId != 0) {
+        PrintMessage(outcome.messageId);
+        return kExitInvalid;
+    }
+    if (!outcome.sequence.completed) {
+        return runner.exitCode();
+    }
+    std::cout << LoadAppString(IDS_UPLOAD_DONE) << "\n"
+              << WithoutCarriageReturns(outcome.finish.datesText) << std::flush;
+    if (options.historyFile) {
+        if (unsigned id = uilogic::SaveHistory(*options.historyFile, outcome.finish.historyText);
+            id != 0) {
+            PrintMessage(id);
+            return kExitHistory;
+        }
+    }
+    return runner.exitCode();
+}
+
+}  // namespace cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CServiceClient;
+
+namespace cli {
+
+// Runs one request of the client's kind in place, the way the upload progress window does on
+// its worker: status and percentage reset, the cancel request cleared, then the request. While
+// it runs, a monitor thread draws the progress line (when standard error is a terminal) and
+// turns Ctrl-C into the client's cancel request.
+class RequestRunner {
+public:
+    RequestRunner(CServiceClient& client, uint64_t totalBytes);
+
+    // Returns IDOK (1) or IDCANCEL (2) after reporting the outcome on standard error, and
+    // remembers the exit code the outcome stands for.
+    int Run(int32_t kind);
+
+    int exitCode() const { return m_exitCode; }
+
+private:
+    void Monitor(int32_t kind, const bool& done);
+
+    CServiceClient& m_client;
+    uint64_t m_totalBytes;
+    bool m_showProgress;
+    int m_exitCode = 0;
+};
+
+// True once Ctrl-C was pressed.
+bool Interrupted();
+
+}  // namespace cli

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "app/shell/settings.h"
+#include "res/strings.h"
+#include "tests/support/process.h"
+#include "tests/support/standin.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+using testsupport::readFile;
+
+namespace {
+
+constexpr const char* kMail = "user@example.jp";
+constexpr const char* kPassword = "secret";
+
+struct Result {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+};
+
+class VelkariUpload : public testing::Test {
+protected:
+    testsupport::Standin standin;
+    testsupport::TempDir dir;
+    shell::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
+
+    std::map<std::string, std::string> Env() const {
+        return {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                {"VELKARI_SERVICE_URL", standin.url()},
+                {"VELKARI_CA_FILE", standin.caFile()}};
+    }
+
+    ChildProcess Start(const std::vector<std::string>& args, const std::string& input = "") {
+        const auto in = dir.writeFile("stdin", input);
+        return ChildProcess(VELKARI_UPLOAD_PATH, args, Env(),
+                            {in.string(), (dir / "out").string(), (dir / "err").string()});
+    }
+
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+        auto proc = Start(args, input);
+        Result r;
+        r.status = proc.waitExit(120s);
+        r.out = readFile(dir / "out");
+        r.err = readFile(dir / "err");
+        return r;
+    }
+
+    void LogIn() { settings.StoreAccount(kMail, standin.login(kMail, kPassword)); }
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(VelkariUpload, LoginStoresTheAccountAndLogoutClearsIt) {
+    auto wrong = Run({"login", kMail, "--password-stdin"}, "wrong\n");
+    EXPECT_EQ(wrong.status, 4);
+    EXPECT_TRUE(Contains(wrong.err, LoadAppString(IDS_ERR_ACCOUNT_REJECTED))) << wrong.err;
+    EXPECT_EQ(settings.MailAddress(), "");
+
+    auto ok = Run({"login", kMail, "--password-stdin"}, std::string(kPassword) + "\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(Contains(ok.out, LoadAppString(IDS_ACCOUNT_DONE)));
+    EXPECT_EQ(settings.MailAddress(), kMail);
+    EXPECT_EQ(settings.AccessToken().size(), 32u);
+
+    EXPECT_EQ(Run({"logout"}).status, 0);
+    EXPECT_EQ(settings.MailAddress(), "");
+    EXPECT_EQ(settings.AccessToken(), "");
+}
+
+TEST_F(VelkariUpload, SendsToRecipientsAndMyFolderThenLogsAndSavesTheHistory) {
+    LogIn();
+    const std::string bytesA = testsupport::makeBytes(30000, 3);
+    const auto a = dir.writeFile("files/a.bin", bytesA);
+    const auto b = dir.writeFile("files/説明.txt", "本文です\n");
+    auto r = Run({"send", "--to", "山田 <taro@example.jp>", "--to", "u@example.jp", "--subject",
+                  "件名", "--message", "こんにちは", "--my-folder", "--history",
+                  (dir / "history").string(), a.string(), b.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, LoadAppString(IDS_UPLOAD_DONE)));
+    EXPECT_TRUE(Contains(r.out, "ファイル転送完了日時: "));
+    EXPECT_TRUE(Contains(r.out, "マイフォルダ格納日時: "));
+
+    const auto transfers = standin.requests("transfer");
+    ASSERT_EQ(transfers.size(), 1u);
+    const auto& t = transfers[0];
+    EXPECT_EQ(t.names(), (std::vector<std::string>{"address[]", "address[]", "axstoken", "ma",
+                                                   "message", "receiver[]", "receiver[]", "subject",
+                                                   "upfiles[]", "upfiles[]"}));
+    EXPECT_EQ(t.field("receiver[]").value_or(""), "山田");
+    EXPECT_EQ(t.field("subject").value_or(""), "件名");
+    EXPECT_EQ(readFile(t.parts[8].storedFile), bytesA);
+    EXPECT_EQ(readFile(t.parts[9].storedFile), "本文です\n");
+    ASSERT_EQ(standin.requests("myfolder").size(), 1u);
+    ASSERT_EQ(standin.requests("log").size(), 1u);
+    // The saved history is the service's text, with ".txt" added to a name without a dot.
+    const std::string history = readFile(dir / "history.txt");
+    EXPECT_TRUE(Contains(history, "a.bin")) << history;
+    EXPECT_TRUE(std::filesystem::exists(a));  // nothing removed unless asked
+}
+
+TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
+    const auto file = dir.writeFile("f.bin", "data").string();
+    // Without an account nothing is tried.
+    auto none = Run({"send", "--to", "x@example.jp", file});
+    EXPECT_EQ(none.status, 4);
+    EXPECT_TRUE(Contains(none.err, LoadAppString(IDS_ERR_NO_ACCOUNT)));
+    LogIn();
+
+    struct Case {
+        const char* what;
+        std::string fault, endpoint;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        unsigned message;
+    };
+    std::vector<std::string> eleven;
+    for (int i = 0; i < 11; ++i) {
+        eleven.push_back(dir.writeFile("many/" + std::to_string(i), "x").string());
+    }
+    std::vector<std::string> elevenArgs{"send", "--to", "x@example.jp"};
+    elevenArgs.insert(elevenArgs.end(), eleven.begin(), eleven.end());
+    const std::vector<Case> cases = {
+        {"no recipient", "", "", {"send", file}, "", 3, IDS_ERR_NO_RECIPIENT},
+        {"bad address", "", "", {"send", "--to", "nobody", file}, "", 3, IDS_ERR_BAD_MAIL},
+        {"empty password",
+         "",
+         "",
+         {"send", "--to", "x@y", "--download-password-stdin", file},
+         "\n",
+         3,
+         IDS_ERR_NO_PASSWORD},
+        {"eleven files", "", "", elevenArgs, "", 3, IDS_ERR_TOO_MANY_FILES},
+        {"account rejected",
+         "autherror",
+         "auth",
+         {"send", "--to", "x@y", file},
+         "",
+         4,
+         IDS_ERR_ACCOUNT_WRONG},
+        {"my folder full",
+         "storefail",
+         "myfolder",
+         {"send", "--my-folder", file},
+         "",
+         5,
+         IDS_ERR_STORE_FAILED},
+        {"server error",
+         "500",
+         "post",
+         {"send", "--to", "x@y", file},
+         "",
+         6,
+         IDS_ERR_CANNOT_CONNECT},
+        {"log fails", "500", "log", {"send", "--to", "x@y", file}, "", 6, IDS_ERR_CANNOT_CONNECT},
+    };
+    for (const auto& c : cases) {
+        standin.setFault(c.fault, c.endpoint.empty() ? "any" : c.endpoint);
+        auto r = Run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, LoadAppString(static_cast<uint16_t>(c.message))))
+            << c.what << ": " << r.err;
+        standin.setFault("", "any");
+    }
+    EXPECT_EQ(Run({"send", "--to", "x@y", (dir / "missing").string()}).status, 3);
+    EXPECT_EQ(Run({"send", "--bogus"}).status, 2);
+    standin.stop();
+    auto down = Run({"send", "--to", "x@y", file});
+    EXPECT_EQ(down.status, 6);
+    EXPECT_TRUE(Contains(down.err, LoadAppString(IDS_ERR_CANNOT_CONNECT)));
+}
+
+// Ctrl-C while the file goes out cancels the request as the Cancel button does: exit 130,
+// no further request, and nothing removed although removal was asked.
+TEST_F(VelkariUpload, InterruptMidUploadCancelsAndRemovesNothing) {
+    LogIn();
+    const std::string bytes = testsupport::makeBytes(32 << 20, 5);
+    const auto file = dir.writeFile("big.bin", bytes);
+    auto proc = Start({"send", "--to", "x@example.jp", "--remove-after", file.string()});
+    // Wait until the stand-in is receiving the file part, then interrupt.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    bool receiving = false;
+    while (!receiving && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        for (auto it =
+                 std::filesystem::recursive_directory_iterator(standin.dataDir() / "incoming", ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() == ".bin" && it->is_regular_file(ec) &&
+                it->file_size(ec) > 0) {
+                receiving = true;
+            }
+        }
+        if (!receiving) {
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    ASSERT_TRUE(receiving);
+    proc.signal(SIGINT);
+    EXPECT_EQ(proc.waitExit(60s), 130);
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_TRUE(standin.requests("log").empty());
+}
