@@ -10,10 +10,11 @@ namespace {
 
 using K = ControlKind;
 
-// The dialogs of the system were drawn for an 8- or 9-point Windows dialog font; IPAGothic is a
-// Japanese-capable font every Linux install of the program has (fonts-ipafont-gothic), with
-// metrics close enough that the layouts keep their proportions.
-constexpr const char* kDialogFont = "IPAGothic";
+// The dialogs were drawn for the proportional Japanese Windows dialog font. IPAPGothic, the
+// proportional face of fonts-ipafont-gothic, has close metrics: with it the Japanese labels fit
+// their rectangles (with the fixed-pitch IPAGothic the narrow Latin letters make the dialog units
+// small and labels such as "メールアドレス" would be cut).
+constexpr const char* kDialogFont = "IPAPGothic";
 
 constexpr uint32_t kEditStyle = CS_BORDER | CS_AUTOHSCROLL;
 constexpr uint32_t kListStyle = CS_BORDER | CS_SORTED | CS_VSCROLL | CS_NOINTEGRALHEIGHT;

@@ -281,6 +281,7 @@ void CDialogBase::SetDlgItemText(int id, const std::string& text) {
         line->setValidator(nullptr);
         line->setText(value);
         line->setValidator(limit);
+        line->setCursorPosition(0);  // shows the start of a long text, as the platform's edits do
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
         SetTextUnlimited(plain, value);
     } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {

@@ -47,6 +47,7 @@ TEST(DialogTemplates, EveryDialogBuildsWithItsControlsInsideIt) {
                 EXPECT_EQ(control->geometry(), du.ToPixels(c.x, c.y, c.cx, c.cy)) << c.id;
             }
         }
+        uitest::ExpectTextsFit(&dialog);
         dialog.SetWindowText(t->caption[0] ? t->caption : "(caption set at run time)");
         uitest::SaveScreenshot(&dialog, "template_" + std::to_string(id));
     }
@@ -54,14 +55,13 @@ TEST(DialogTemplates, EveryDialogBuildsWithItsControlsInsideIt) {
 }
 
 TEST(DialogUnits, FollowTheFontSoLayoutsKeepTheirProportions) {
-    QFont small("IPAGothic", 8);
-    QFont large("IPAGothic", 16);
-    const ui::DialogUnits a = ui::DialogUnits::ForFont(small);
-    const ui::DialogUnits b = ui::DialogUnits::ForFont(large);
-    // IPAGothic's Latin letters are half an em wide: the average width is about half the height.
-    EXPECT_NEAR(a.baseX * 2.0 / a.baseY, 1.0, 0.3);
-    EXPECT_NEAR(double(b.ToPixelsX(234)) / a.ToPixelsX(234), 2.0, 0.25);
-    EXPECT_NEAR(double(b.ToPixelsY(210)) / a.ToPixelsY(210), 2.0, 0.25);
+    const char* face = res::FindDialogTemplate(res::IDD_ACCOUNT)->fontFace;
+    const ui::DialogUnits a = ui::DialogUnits::ForFont(QFont(face, 8));
+    const ui::DialogUnits b = ui::DialogUnits::ForFont(QFont(face, 16));
+    // Twice the font, about twice the window (the average width is rounded to whole pixels, as
+    // the platform rounds it).
+    EXPECT_NEAR(double(b.ToPixelsX(234)) / a.ToPixelsX(234), 2.0, 0.35);
+    EXPECT_NEAR(double(b.ToPixelsY(210)) / a.ToPixelsY(210), 2.0, 0.35);
     // Neighbours stay neighbours: the right edge of one rectangle is the left edge of the next.
     const QRect left = a.ToPixels(3, 5, 7, 9);
     const QRect right = a.ToPixels(10, 5, 7, 9);

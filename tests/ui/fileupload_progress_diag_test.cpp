@@ -85,6 +85,7 @@ TEST_F(UploadProgress, SuccessfulTransferEndsWithOkAndNoMessageAfterShowingThePe
     EXPECT_EQ(m_captions.front(), kUploading);
     EXPECT_TRUE(m_dialog->IsTimerRunning(CFileuploadProgressDiag::TIMER_UPLOAD));
     ASSERT_TRUE(uitest::WaitUntil([&] { return SawPercentCaption(); }));
+    uitest::ExpectTextsFit(m_dialog.get());
     uitest::SaveScreenshot(m_dialog.get(), "upload_progress_dialog");
     m_standin.setFault("", "post");
     ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));

@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +133,25 @@ void AnswerNextModal(std::function<void(T*)> answer) {
         }
     });
     poll->start(10);
+}
+
+// Every text of `dialog`'s labels, buttons and frames fits its control: nothing is cut off.
+inline void ExpectTextsFit(const QWidget* dialog) {
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty() && label->isVisibleTo(dialog)) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+        }
+    }
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->text().isEmpty() && button->isVisibleTo(dialog)) {
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        }
+    }
+    for (const QGroupBox* box : dialog->findChildren<QGroupBox*>()) {
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()) + 16, box->width())
+            << box->title().toStdString();
+    }
 }
 
 // Saves a picture of `window`, under a drawn title bar with its caption, as

@@ -55,6 +55,7 @@ TEST_F(AccountDialog, OpensWithItsTextsAndEmptyEnabledFields) {
         EXPECT_TRUE(Edit(id)->isEnabled());
     }
     EXPECT_EQ(Edit(res::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
+    uitest::ExpectTextsFit(&m_dialog);
     uitest::SaveScreenshot(&m_dialog, "account_dialog");
 }
 
@@ -166,6 +167,7 @@ TEST(AuthProgressDialog, EndsOnlyOnTheFinalStatusAndIgnoresEscEnterAndCloseBox) 
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Velkariアカウント認証中...");
     EXPECT_EQ(dialog.GetDlgItemText(res::IDC_PROGRESS_TEXT), "Velkariサーバと通信中です...");
     EXPECT_TRUE(dialog.IsTimerRunning(CUserAuthProgressDiag::TIMER_AUTH));
+    uitest::ExpectTextsFit(&dialog);
     uitest::SaveScreenshot(&dialog, "auth_progress_dialog");
 
     QTest::keyClick(&dialog, Qt::Key_Escape);
