@@ -1,0 +1,173 @@
+// The upload finished dialog on its own: what it shows, the history file it saves (path rule,
+// bytes, message 314) and the my-folder page it opens.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <filesystem>
+
+#include "platform/service_location.h"
+#include "res/resource_ids.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/logic/transfer_request.h"
+#include "ui/upload_finish_dialog.h"
+
+namespace {
+
+using uitest::Message;
+using uitest::ShownMessage;
+
+std::vector<std::string> ListLines(const QWidget* dialog, int id) {
+    std::vector<std::string> lines;
+    auto* list = ui::FindControl<QListWidget>(dialog, id);
+    for (int i = 0; list && i < list->count(); ++i) {
+        lines.push_back(list->item(i)->text().toStdString());
+    }
+    return lines;
+}
+
+uilogic::FinishData TransferAndMyFolder() {
+    uilogic::FinishData data;
+    data.recipientEntries = {"マイフォルダへ保管", "yamada@example.jp", "abe@example.jp"};
+    data.fileEntries = {"見積書.pdf (2.5Mbyte)", "a.txt (12.0byte)"};
+    data.subject = "お見積りの件";
+    data.message = "お世話になっております。\n資料をお送りします。";
+    data.datesText =
+        "ファイル転送完了日時: 2026年12月12日 10時00分00秒\r\n"
+        "マイフォルダ格納日時: 2026年12月12日 10時00分05秒\r\n";
+    data.historyText = "Velkari upload history\nline\r\nlast";
+    data.myFolderUsed = true;
+    return data;
+}
+
+// Gives the next save dialogs these answers, in turn, and records what they were asked.
+class SaveAnswers {
+public:
+    explicit SaveAnswers(std::vector<std::optional<std::string>> answers)
+        : m_answers(std::move(answers)) {
+        m_previous = ui::SetSaveFileHook([this](const ui::FileDialogRequest& request) {
+            m_filters.push_back(request.filter);
+            if (m_answers.empty()) {
+                return std::optional<std::string>();
+            }
+            auto answer = m_answers.front();
+            m_answers.erase(m_answers.begin());
+            return answer;
+        });
+    }
+    ~SaveAnswers() { ui::SetSaveFileHook(std::move(m_previous)); }
+    const std::vector<std::string>& filters() const { return m_filters; }
+
+private:
+    std::vector<std::optional<std::string>> m_answers;
+    std::vector<std::string> m_filters;
+    ui::SaveFileHook m_previous;
+};
+
+TEST(FinishDialog, ShowsSortedListsAndWhiteReadOnlyFields) {
+    CFileuploadFinishDiag dialog;
+    dialog.SetFinishData(TransferAndMyFolder());
+    dialog.open();
+
+    EXPECT_EQ(dialog.windowTitle().toStdString(), LoadAppString(IDS_FINISH_TITLE));
+    EXPECT_EQ(dialog.GetDlgItemText(res::IDC_FINISH_HEADLINE), LoadAppString(IDS_UPLOAD_DONE));
+    // Sorted by the list, whatever order they were added in.
+    EXPECT_EQ(
+        ListLines(&dialog, res::IDC_FINISH_RECIPIENTS),
+        (std::vector<std::string>{"abe@example.jp", "yamada@example.jp", "マイフォルダへ保管"}));
+    EXPECT_EQ(ListLines(&dialog, res::IDC_FINISH_FILES),
+              (std::vector<std::string>{"a.txt (12.0byte)", "見積書.pdf (2.5Mbyte)"}));
+    EXPECT_EQ(dialog.GetDlgItemText(res::IDC_SUBJECT), "お見積りの件");
+    EXPECT_EQ(dialog.GetDlgItemText(res::IDC_MESSAGE), TransferAndMyFolder().message);
+    // The plain-text edit shows CR LF line ends as line breaks.
+    EXPECT_EQ(dialog.GetDlgItemText(res::IDC_FINISH_DATES),
+              "ファイル転送完了日時: 2026年12月12日 10時00分00秒\n"
+              "マイフォルダ格納日時: 2026年12月12日 10時00分05秒\n");
+    EXPECT_TRUE(dialog.GetDlgItem(res::IDC_MYFOLDER_PAGE)->isEnabled());
+
+    for (const int id :
+         {int{res::IDC_FINISH_DATES}, int{res::IDC_SUBJECT}, int{res::IDC_MESSAGE}}) {
+        QWidget* field = dialog.GetDlgItem(id);
+        EXPECT_EQ(field->palette().color(QPalette::Base), QColor(Qt::white)) << id;
+        EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::black)) << id;
+    }
+    EXPECT_TRUE(ui::FindControl<QLineEdit>(&dialog, res::IDC_SUBJECT)->isReadOnly());
+    EXPECT_TRUE(ui::FindControl<QPlainTextEdit>(&dialog, res::IDC_MESSAGE)->isReadOnly());
+    EXPECT_TRUE(ui::FindControl<QPlainTextEdit>(&dialog, res::IDC_FINISH_DATES)->isReadOnly());
+    for (const int id : {res::IDC_FINISH_LABEL_RECIPIENTS, res::IDC_FINISH_LABEL_DATES,
+                         res::IDC_FINISH_LABEL_SUBJECT, res::IDC_FINISH_LABEL_MESSAGE,
+                         res::IDC_FINISH_LABEL_FILES}) {
+        EXPECT_FALSE(ui::FindControl<QLabel>(&dialog, id)->pixmap().isNull()) << id;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    uitest::SaveScreenshot(&dialog, "finish_dialog");
+
+    uitest::Click(&dialog, res::IDC_OK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
+TEST(FinishDialog, TransferWithoutMyFolderDisablesThePageButton) {
+    auto data = TransferAndMyFolder();
+    data.recipientEntries = {"yamada@example.jp"};
+    data.myFolderUsed = false;
+    CFileuploadFinishDiag dialog;
+    dialog.SetFinishData(data);
+    dialog.open();
+    EXPECT_FALSE(dialog.GetDlgItem(res::IDC_MYFOLDER_PAGE)->isEnabled());
+    EXPECT_EQ(ListLines(&dialog, res::IDC_FINISH_RECIPIENTS),
+              std::vector<std::string>{"yamada@example.jp"});
+    dialog.done(IDOK);
+}
+
+TEST(FinishDialog, HistoryIsSavedAsSentWithTxtAddedToANameWithoutDot) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "my.docs");
+    const auto plain = (dir / "my.docs/history").string();
+    const auto log = (dir / "history.log").string();
+    const auto unwritable = (dir / "no-such-folder/history.txt").string();
+    SaveAnswers answers({plain, std::nullopt, unwritable, log});
+    uitest::MessageBoxRecorder boxes;
+
+    CFileuploadFinishDiag dialog;
+    const auto data = TransferAndMyFolder();
+    dialog.SetFinishData(data);
+    dialog.open();
+
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);
+    EXPECT_EQ(testsupport::readFile(plain + ".txt"), data.historyText);  // bytes unchanged
+    EXPECT_FALSE(std::filesystem::exists(plain));
+
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);  // cancelled: nothing happens
+    EXPECT_TRUE(boxes.shown().empty());
+
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);
+    EXPECT_EQ(boxes.shown(),
+              std::vector<ShownMessage>{Message(MB_ICONERROR, IDS_ERR_HISTORY_WRITE)});
+    EXPECT_TRUE(dialog.isVisible());
+
+    // Still usable: saving again works, and a name with a dot is kept.
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);
+    EXPECT_EQ(testsupport::readFile(log), data.historyText);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(answers.filters().size(), 4u);
+    EXPECT_EQ(answers.filters()[0], "テキストファイル (*.txt)");
+    dialog.done(IDOK);
+}
+
+TEST(FinishDialog, MyFolderPageOpensOverHttps) {
+    uitest::UrlRecorder urls;
+    CFileuploadFinishDiag dialog;
+    dialog.SetFinishData(TransferAndMyFolder());
+    dialog.open();
+    uitest::Click(&dialog, res::IDC_MYFOLDER_PAGE);
+    ASSERT_EQ(urls.urls(), std::vector<std::string>{plat::ServiceUrl(plat::kMyFolderPage)});
+    EXPECT_EQ(urls.urls()[0].rfind("https://", 0), 0u);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.done(IDOK);
+}
+
+}  // namespace
