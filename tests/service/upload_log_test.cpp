@@ -85,6 +85,24 @@ TEST_F(UploadLogTest, LongHistoryIsReadWholeAndTrimmed) {
     EXPECT_TRUE(Trimmed(client.m_strLogAnswer));
 }
 
+TEST_F(UploadLogTest, HistoryPastTheAnswerCapIsACommunicationError) {
+    CServiceClient client;
+    prepare(client);
+    client.m_strLogAnswer = "earlier history";
+    // The history repeats each recipient's name and the message; the stand-in takes text
+    // values of up to 1 MiB, so five of them make an answer past 4 MiB.
+    const std::string longText(1024 * 1024 - 16, 'n');
+    for (int i = 0; i < 4; ++i) {
+        client.AddReceiver(longText, "r" + std::to_string(i) + "@example.jp");
+    }
+    client.m_strMessage = longText;
+    client.AddFile(dir.writeFile("a.txt", "abc").string());
+    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+
+    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_COMM_ERROR);
+    EXPECT_TRUE(client.m_strLogAnswer == "earlier history");  // (never print megabytes)
+}
+
 TEST_F(UploadLogTest, FailuresKeepTheEarlierHistory) {
     CServiceClient client;
     prepare(client);

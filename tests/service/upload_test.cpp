@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
-#include "tests/service/busy_file.h"
 #include "tests/service/service_fixture.h"
+#include "tests/service/undeletable.h"
 
 namespace fs = std::filesystem;
 using testsupport::makeBytes;
@@ -120,6 +120,28 @@ TEST_F(UploadTest, CancelMidUploadTakesNoAnswerAndRemovesNothing) {
     EXPECT_EQ(readFile(file), bytes);
 }
 
+TEST_F(UploadTest, CancelWhileTheServiceHoldsTheAnswerTakesNoneOfIt) {
+    CServiceClient client;
+    prepare(client);
+    client.m_bDeleteAfterUpload = true;
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path file = dir.writeFile("small.txt", "small");
+    client.AddFile(file.string());
+    standin().setFault("stall", "post");
+
+    std::thread worker([&] { client.Upload(); });
+    // Every value byte is out; the service holds its answer until the stall is lifted.
+    ASSERT_TRUE(servicetest::waitUntil([&] { return client.m_nPercent.load() == 100; }));
+    client.m_bCancel = true;
+    standin().setFault("", "post");
+    worker.join();
+
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_TRUE(client.m_strTransferGid.empty());
+    EXPECT_TRUE(client.m_strTransferDate.empty());
+    EXPECT_EQ(readFile(file), "small");
+}
+
 TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
     CServiceClient client;
     prepare(client);
@@ -127,10 +149,13 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     const fs::path plain = dir.writeFile("plain.bin", makeBytes(300'000));
     const fs::path empty = dir.writeFile("empty.txt", "");
+    // Two that cannot go: one nobody may write (in use), one in a folder nothing leaves.
     servicetest::BusyFile busy(dir / "busy");
     const std::string busyBytes = readFile(busy.path());
+    const fs::path locked = dir.writeFile("locked/kept.txt", "kept");
+    servicetest::LockedFolder lock(dir / "locked");
     const fs::path last = dir.writeFile("last.txt", "last one");
-    for (const fs::path& p : {plain, empty, busy.path(), last}) {
+    for (const fs::path& p : {plain, empty, busy.path(), locked, last}) {
         client.AddFile(p.string());
     }
 
@@ -139,6 +164,7 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
     EXPECT_FALSE(fs::exists(empty));
     EXPECT_FALSE(fs::exists(last));
     EXPECT_EQ(readFile(busy.path()), busyBytes);
+    EXPECT_EQ(fs::exists(locked), lock.locked());
     EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
-#include "tests/service/busy_file.h"
+#include "tests/service/undeletable.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -75,13 +75,13 @@ TEST(WipeAndDeleteFile, FileThatCannotBeOpenedForWritingFailsAndStays) {
 }
 
 TEST(WipeAndDeleteFile, FileInReadOnlyFolderIsNotRemoved) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may delete in a read-only folder";
-    }
     TempDir dir;
     fs::create_directory(dir / "locked");
     const fs::path file = dir.writeFile("locked/kept.bin", makeBytes(3000));
-    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    servicetest::LockedFolder lock(dir / "locked");
+    if (!lock.locked()) {
+        GTEST_SKIP() << "cannot make a folder read-only for root here";
+    }
     EXPECT_FALSE(CServiceClient::WipeAndDeleteFile(file.string()));
     EXPECT_TRUE(fs::exists(file));
 }
