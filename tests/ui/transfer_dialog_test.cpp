@@ -452,6 +452,11 @@ TEST_F(TransferDialog, StoreFailureStopsBeforeTheLog) {
     EXPECT_TRUE(m_standin.requests("log").empty());
     EXPECT_TRUE(std::filesystem::exists(m_file1));
     EXPECT_TRUE(std::filesystem::exists(m_file2));
+
+    // A drop after the failure counts the listed files only (the attempt added nothing).
+    ASSERT_TRUE(DropFiles(*m_dialog, {m_dir.writeFile("later.txt", "12345").string()}));
+    EXPECT_EQ(m_dialog->m_totalSize, m_bytes1.size() + m_bytes2.size() + 5);
+    EXPECT_EQ(m_dialog->m_files.size(), 3u);
 }
 
 // Cancel in the progress dialog: the sequence stops, no message, the dialog as it was; the
