@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "service/ServiceClient.h"
@@ -20,6 +21,10 @@ struct AuthCase {
     std::optional<std::string> token;
     std::optional<int32_t> size;
 };
+
+void PrintTo(const AuthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AuthAnswerFormat : public testing::TestWithParam<AuthCase> {};
 
