@@ -248,6 +248,7 @@ void CHttpClientT::_StartNextParam() {
         }
         _WritePostText(head + "; filename=\"" + _WireText(entry.value) + "\"" + kCrlf +
                        "Content-Type: " + file.strMime + kCrlf + kCrlf);
+        m_dwReadBuffPos = m_dwReadBuffFill = 0;
         s._TestStartNewEntry(true);
         ++s.m_dwPostedFileCount;
         s.m_strCurrParamFilePath = entry.value;
@@ -282,11 +283,18 @@ void CHttpClientT::_SendValueSlice(uint32_t nDesired) {
         }
         const ContextFile& file = *m_arrFiles.at(s.m_dwPostedFileCount - 1);
         for (uint32_t left = n; left > 0;) {
-            const uint32_t piece = std::min(left, kReadBufferSize);
-            if (CHttpToolA::ReadFile(file.hFile, m_pbyReadBuff.get(), piece) != piece) {
-                ThrowHttpErrorByCode(HttpError::FileShortRead);
+            if (m_dwReadBuffPos == m_dwReadBuffFill) {
+                // Everything buffered has been written: the rest of the part is still unread.
+                const uint32_t want = std::min(kReadBufferSize, s.CurrParamRemainByte());
+                if (CHttpToolA::ReadFile(file.hFile, m_pbyReadBuff.get(), want) != want) {
+                    ThrowHttpErrorByCode(HttpError::FileShortRead);
+                }
+                m_dwReadBuffPos = 0;
+                m_dwReadBuffFill = want;
             }
-            _WritePost(m_pbyReadBuff.get(), piece, true);
+            const uint32_t piece = std::min(left, m_dwReadBuffFill - m_dwReadBuffPos);
+            _WritePost(m_pbyReadBuff.get() + m_dwReadBuffPos, piece, true);
+            m_dwReadBuffPos += piece;
             left -= piece;
         }
         if (s.CurrParamRemainByte() == 0) {
@@ -359,6 +367,7 @@ void CHttpClientT::_ReleasePostContext() {
     m_arrFiles.clear();
     m_strCurrValue.reset();
     m_pbyReadBuff.reset();
+    m_dwReadBuffPos = m_dwReadBuffFill = 0;
     m_statLive._Clear();
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +18,10 @@ namespace plat {
 using Clock = std::chrono::steady_clock;
 
 struct InternetObject {
+    enum class Kind { Session, Connection, Request };
+    explicit InternetObject(Kind k) : kind(k) {}
     virtual ~InternetObject() = default;
+    Kind kind;
 };
 
 namespace {
@@ -52,6 +54,7 @@ void InitCurlOnce() {
 
 // What an internet handle carries into its connections and requests.
 struct Session : InternetObject {
+    Session() : InternetObject(Kind::Session) {}
     std::string agent;
     uint32_t accessType = kAccessPreconfig;
     std::optional<std::string> proxy;
@@ -60,6 +63,7 @@ struct Session : InternetObject {
 };
 
 struct Connection : InternetObject {
+    Connection() : InternetObject(Kind::Connection) {}
     Session session;
     std::string host;
     uint16_t port = 0;
@@ -84,6 +88,7 @@ struct SlistFree {
 constexpr size_t kBodyBufferCap = 64 * 1024;
 
 struct Request : InternetObject {
+    Request() : InternetObject(Kind::Request) {}
     enum class State { Opened, Sending, Ended };
 
     ~Request() override {
@@ -232,7 +237,8 @@ void SetTransferError(Request& r) {
 
 // Runs the transfer until `reached` holds. False when the transfer ended without it (the
 // last error tells why) or when nothing moved for the receive time-out.
-bool Drive(Request& r, const std::function<bool()>& reached) {
+template <typename Reached>
+bool Drive(Request& r, Reached reached) {
     for (;;) {
         if (reached()) {
             return true;

@@ -1,0 +1,167 @@
+// Uploads a 200 MB file through CHttpClientT in 10,240-byte steps and with `curl -F` to the
+// same local HTTPS server, three times each, and prints both throughputs and their ratio; then
+// the peak RSS of a 10 MB and a 400 MB upload, each measured in a child process of its own.
+//
+//   bench_http [work folder]
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "http/client.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tls_server.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint64_t kMiB = 1024 * 1024;
+
+void WriteFile(const std::filesystem::path& path, uint64_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block = testsupport::makeBytes(kMiB, 11);
+    for (uint64_t done = 0; done < size; done += block.size()) {
+        out.write(block.data(),
+                  static_cast<std::streamsize>(std::min<uint64_t>(block.size(), size - done)));
+    }
+}
+
+// One upload through the layer; returns the status.
+uint32_t UploadWithClient(const std::string& url, const std::string& file) {
+    Tavon::CHttpClientT client;
+    client.SetSessionParams("127.0.0.1 uploader Core.1.02");
+    client.SetUseUtf8(true);
+    client.AddParam("ma", "bench@example.jp");
+    client.AddParam("upfiles[]", file.c_str(), Tavon::ParamFile);
+    client.BeginUploadContext(url.c_str(), 0x84400F00);
+    Tavon::CHttpPostStatT stat;
+    std::unique_ptr<Tavon::CHttpResponseT> response;
+    while (!response) {
+        client.QueryPostStat(stat);
+        response = client.ProceedContext(10240);
+    }
+    uint8_t buffer[10240];
+    while (response->ReadContent(buffer) > 0) {
+    }
+    return response->GetStatus();
+}
+
+int Run(const std::vector<std::string>& args) {
+    pid_t pid = -1;
+    std::vector<char*> argv;
+    for (const auto& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Child mode: one upload, then the peak RSS in KiB on stdout.
+int UploadOnce(const std::string& url, const std::string& ca, const std::string& file) {
+    setenv("VELKARI_CA_FILE", ca.c_str(), 1);
+    const uint32_t status = UploadWithClient(url, file);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return status == 200 ? 0 : 1;
+}
+
+long PeakRssOfUpload(const std::string& self, const std::string& url, const std::string& ca,
+                     const std::string& file) {
+    const std::filesystem::path out = std::filesystem::path(file).parent_path() / "rss.txt";
+    const std::string command = "'" + self + "' --upload-once '" + url + "' '" + ca + "' '" + file +
+                                "' > '" + out.string() + "'";
+    if (Run({"/bin/sh", "-c", command}) != 0) {
+        return -1;
+    }
+    std::ifstream in(out);
+    long kib = -1;
+    in >> kib;
+    return kib;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--upload-once") {
+        return UploadOnce(argv[2], argv[3], argv[4]);
+    }
+    testsupport::TempDir temp;
+    const std::filesystem::path work = argc > 1 ? std::filesystem::path(argv[1]) : temp.path();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+
+    testsupport::TlsServer::Options options;
+    options.keepBodies = false;
+    testsupport::TlsServer server(work, options);
+    setenv("VELKARI_CA_FILE", server.caFile().c_str(), 1);
+    const std::string url = server.url("/api/post/");
+
+    const auto big = work / "upload-200m.bin";
+    WriteFile(big, 200 * kMiB);
+    const double megabytes = 200.0;
+
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int round = 0; round < 3; ++round) {
+        auto start = Clock::now();
+        if (UploadWithClient(url, big.string()) != 200) {
+            std::fprintf(stderr, "CHttpClientT upload failed\n");
+            return 1;
+        }
+        ours.push_back(megabytes / Seconds(start));
+
+        start = Clock::now();
+        const int rc = Run({"curl", "-sS", "-o", "/dev/null", "--cacert", server.caFile().string(),
+                            "-F", "ma=bench@example.jp", "-F", "upfiles[]=@" + big.string(), url});
+        if (rc != 0) {
+            std::fprintf(stderr, "curl upload failed (%d)\n", rc);
+            return 1;
+        }
+        theirs.push_back(megabytes / Seconds(start));
+        std::printf("round %d: CHttpClientT %.1f MB/s, curl -F %.1f MB/s\n", round + 1, ours.back(),
+                    theirs.back());
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    std::printf("median: CHttpClientT %.1f MB/s, curl -F %.1f MB/s, ratio %.2f (target >= 0.9)\n",
+                ours[1], theirs[1], ours[1] / theirs[1]);
+    std::filesystem::remove(big);
+
+    const auto small = work / "upload-10m.bin";
+    const auto large = work / "upload-400m.bin";
+    WriteFile(small, 10 * kMiB);
+    WriteFile(large, 400 * kMiB);
+    const long rssSmall = PeakRssOfUpload(self, url, server.caFile().string(), small.string());
+    const long rssLarge = PeakRssOfUpload(self, url, server.caFile().string(), large.string());
+    std::filesystem::remove(small);
+    std::filesystem::remove(large);
+    if (rssSmall < 0 || rssLarge < 0) {
+        std::fprintf(stderr, "peak RSS measurement failed\n");
+        return 1;
+    }
+    std::printf(
+        "peak RSS: 10 MB upload %ld KiB, 400 MB upload %ld KiB, difference %ld KiB "
+        "(target <= 2048)\n",
+        rssSmall, rssLarge, rssLarge - rssSmall);
+    return 0;
+}
