@@ -318,6 +318,9 @@ void TlsServer::serve(int fd) {
         if (!alive || options.closeAfterBodyBytes) {
             return;  // dropped without an answer
         }
+        if (options.silent) {
+            continue;  // the client waits in vain until it gives up
+        }
         const std::string answer =
             "HTTP/1.1 " + std::to_string(options.status) + " " + options.reason +
             "\r\nContent-Type: text/plain\r\n" +

@@ -42,6 +42,7 @@ public:
         // Drop the connection after this many body bytes instead of answering.
         std::optional<uint64_t> closeAfterBodyBytes;
         bool keepBodies = true;  // false: count body bytes only (large uploads)
+        bool silent = false;     // read requests but never answer them
     };
 
     // Generates its certificate into `folder`.
