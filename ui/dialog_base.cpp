@@ -194,11 +194,17 @@ void CDialogBase::BeginRun() {
 }
 
 int CDialogBase::exec() {
+    if (isVisible()) {
+        return IDCANCEL;  // already running: a second run would start its work twice
+    }
     BeginRun();
     return QDialog::exec();
 }
 
 void CDialogBase::open() {
+    if (isVisible()) {
+        return;
+    }
     BeginRun();
     QDialog::open();
 }

@@ -4,6 +4,12 @@
 
 #include "tests/support/app_hook.h"
 
-extern "C" void velk_test_app_init(int* argc, char** argv) {
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(*argc, argv);
+namespace {
+std::unique_ptr<QApplication> g_app;
 }
+
+extern "C" void velk_test_app_init(int* argc, char** argv) {
+    g_app = std::make_unique<QApplication>(*argc, argv);
+}
+
+extern "C" void velk_test_app_exit() { g_app.reset(); }
