@@ -156,7 +156,8 @@ TEST_F(Wire, QuoteCrAndLineFeedInNamesAndPathsArePercentEncoded) {
 }
 
 TEST_F(Wire, FileTypeComesFromItsContent) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 33);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+    const std::string png(kPng, sizeof kPng - 1);
     const std::string path = dir.writeFile("picture.dat", png).string();
     auto client = NewClient();
     client->AddParam("upfiles[]", path.c_str(), ParamFile);

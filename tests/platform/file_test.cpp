@@ -50,7 +50,8 @@ TEST(PlatformGuid, RandomVersion4) {
 }
 
 TEST(PlatformMime, NamesContentTypesInEveryThread) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 33);
+    static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0";
+    const std::string png(kPng, sizeof kPng - 1);
     const auto sniff = [](const std::string& bytes) {
         return plat::SniffMimeType(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     };
