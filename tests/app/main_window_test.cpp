@@ -23,6 +23,7 @@
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "tests/support/temp_dir.h"
+#include "ui/message_edit_dialog.h"
 #include "ui/shell_hooks.h"
 
 using namespace std::chrono_literals;
@@ -58,17 +59,25 @@ void rejectLater(QWidget* w) {
     });
 }
 
+// The paths a transfer dialog was given, after checking that it lists each of them.
+std::vector<std::string> filesOf(QWidget* w) {
+    const auto* dialog = qobject_cast<CMessageEditDialog*>(w);
+    EXPECT_EQ(ui::FindControl<QListWidget>(w, res::IDC_FILE_LIST)->count(),
+              static_cast<int>(dialog->m_files.size()));
+    return dialog->m_files;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { settings.StoreAccount("user@example.jp", "token-1"); }
 
-    // Hands `paths` to the window as a drop and returns the number of files the transfer
-    // dialog listed, or nullopt when no transfer dialog opened.
-    std::optional<int> drop(const std::vector<std::string>& paths) {
-        std::optional<int> listed;
+    // Hands `paths` to the window as a drop and returns the files the transfer dialog was
+    // given, or nullopt when no transfer dialog opened.
+    std::optional<std::vector<std::string>> drop(const std::vector<std::string>& paths) {
+        std::optional<std::vector<std::string>> listed;
         WindowScript script(10s);
         script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
-            listed = ui::FindControl<QListWidget>(w, res::IDC_FILE_LIST)->count();
+            listed = filesOf(w);
             rejectLater(w);
         });
         script.Start();
@@ -107,21 +116,22 @@ TEST_F(MainWindowTest, DropLimits) {
     struct Case {
         const char* what;
         std::vector<std::string> paths;
-        std::optional<int> listed;
+        bool opened;
         std::vector<std::string> messages;
     };
     const std::string tooMany = LoadAppString(IDS_ERR_TOO_MANY_FILES);
     const std::string tooLarge = LoadAppString(IDS_ERR_TOO_LARGE);
     const Case cases[] = {
-        {"10 files", ten, 10, {}},
-        {"11 files", eleven, std::nullopt, {tooMany}},
-        {"524,287,999 bytes", {a, below}, 2, {}},
-        {"524,288,000 bytes", {a, exact}, std::nullopt, {tooLarge}},
-        {"a folder counts 0", {a, below, folder}, 3, {}},
+        {"10 files", ten, true, {}},
+        {"11 files", eleven, false, {tooMany}},
+        {"524,287,999 bytes", {a, below}, true, {}},
+        {"524,288,000 bytes", {a, exact}, false, {tooLarge}},
+        {"a folder counts 0", {a, below, folder}, true, {}},
     };
     for (const auto& c : cases) {
         messages.Clear();
-        EXPECT_EQ(drop(c.paths), c.listed) << c.what;
+        // The transfer dialog gets the dropped paths whole and in their order.
+        EXPECT_EQ(drop(c.paths), c.opened ? std::optional(c.paths) : std::nullopt) << c.what;
         EXPECT_EQ(texts(), c.messages) << c.what;
     }
 }
@@ -148,12 +158,10 @@ TEST_F(MainWindowTest, PickedFiles) {
     });
 
     auto click = [&] {
-        std::optional<int> listed;
-        std::string first;
+        std::optional<std::vector<std::string>> listed;
         WindowScript script(10s);
         script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
-            auto* list = ui::FindControl<QListWidget>(w, res::IDC_FILE_LIST);
-            listed = list->count();
+            listed = filesOf(w);
             rejectLater(w);
         });
         script.Start();
@@ -177,7 +185,7 @@ TEST_F(MainWindowTest, PickedFiles) {
     auto ten = smallFiles(files, 9);
     ten.push_back(longPath);
     answer = ten;
-    EXPECT_EQ(click(), 10);
+    EXPECT_EQ(click(), ten);
     EXPECT_TRUE(texts().empty());
     ui::SetOpenFilesHook(previous);
 }
@@ -265,7 +273,8 @@ TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
         tour::ClickLater(w, IDOK);
     });
     script.Start();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            window.mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(&window, &event);
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.Done() || script.Failed(); }, 20000));
     EXPECT_TRUE(script.Done()) << script.Failure().toStdString();
