@@ -12,4 +12,6 @@ extern "C" void velk_test_app_init(int* argc, char** argv) {
     g_app = std::make_unique<QApplication>(*argc, argv);
 }
 
-extern "C" void velk_test_app_exit() { g_app.reset(); }
+extern "C" void velk_test_app_exit() {
+    g_app.reset();
+}
