@@ -1,0 +1,202 @@
+// The real program on a virtual X display: with no account stored it asks first (505), and
+// Escape on that question (its Cancel) ends the program with status 0, the store untouched.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/shell/message_box.h"
+#include "app/shell/settings.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
+
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+
+template <class Pred>
+bool waitUntil(Pred pred, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+struct XcbClose {
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, XcbClose>;
+
+// A private X server on a free display number, stopped on destruction.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        for (int n = 60 + getpid() % 200; n < 400 && !m_server; ++n) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                continue;
+            }
+            m_name = ":" + std::to_string(n);
+            m_server = std::make_unique<ChildProcess>(
+                kXvfb,
+                std::vector<std::string>{m_name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+            if (!waitUntil([&] { return connect() != nullptr; }, 10s)) {
+                m_server.reset();
+            }
+        }
+    }
+    ~VirtualDisplay() {
+        // Ended politely, so that it removes its lock file and socket.
+        if (m_server) {
+            m_server->signal(SIGTERM);
+            m_server->waitExit(10s);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return m_name; }
+    bool running() const { return m_server != nullptr; }
+
+    Connection connect() const {
+        Connection c(xcb_connect(m_name.c_str(), nullptr));
+        if (xcb_connection_has_error(c.get())) {
+            return nullptr;
+        }
+        return c;
+    }
+
+private:
+    std::string m_name;
+    std::unique_ptr<ChildProcess> m_server;
+};
+
+std::string windowTitle(xcb_connection_t* c, xcb_window_t w) {
+    auto atom = [c](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return a;
+    };
+    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::string title;
+    if (reply) {
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                     xcb_get_property_value_length(reply));
+        free(reply);
+    }
+    return title;
+}
+
+// The mapped top-level window with this title, if there is one.
+std::optional<xcb_window_t> findWindow(xcb_connection_t* c, const std::string& title) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree) {
+        return std::nullopt;
+    }
+    std::optional<xcb_window_t> found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        auto* attrs =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attrs);
+        if (viewable && windowTitle(c, children[i]) == title) {
+            found = children[i];
+        }
+    }
+    free(tree);
+    return found;
+}
+
+// Keycode of the Escape key in the server's keyboard map.
+xcb_keycode_t escapeKeycode(xcb_connection_t* c) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
+    xcb_keycode_t code = 9;
+    if (map) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int k = 0; k < count; ++k) {
+            if (syms[k * map->keysyms_per_keycode] == 0xff1b) {
+                code = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+                break;
+            }
+        }
+        free(map);
+    }
+    return code;
+}
+
+void pressKey(xcb_connection_t* c, xcb_window_t w, xcb_keycode_t key) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = key;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = w;
+        event.child = XCB_NONE;
+        event.same_screen = 1;
+        xcb_send_event(
+            c, 0, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+            reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
+}
+
+}  // namespace
+
+TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
+    if (access(kXvfb, X_OK) != 0) {
+        GTEST_SKIP() << "needs Xvfb (Debian package xvfb)";
+    }
+    VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    Connection x = display.connect();
+    ASSERT_TRUE(x);
+
+    TempDir config;
+    const shell::SettingsStore store(config / "Quillmark/velkariuploader/velkariuploader.ini");
+    ChildProcess program(VELKARI_UPLOADER_PATH, {},
+                         {{"XDG_CONFIG_HOME", config.path().string()},
+                          {"DISPLAY", display.name()},
+                          {"QT_QPA_PLATFORM", "xcb"}});
+    std::optional<xcb_window_t> question;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (question = findWindow(x.get(), shell::kMessageBoxCaption)).has_value(); },
+        30s))
+        << "the first-run question did not show";
+    // The main window is not shown before the account is set up.
+    EXPECT_FALSE(findWindow(x.get(), "VelkariUP"));
+
+    pressKey(x.get(), *question, escapeKeycode(x.get()));
+    const auto status = program.waitExit(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(store.MailAddress(), "");
+    EXPECT_FALSE(std::filesystem::exists(store.file()));
+}
