@@ -177,4 +177,31 @@ TEST_F(Wire, SameClientPostsItsMapAgainAfterAContext) {
     EXPECT_EQ(requests[1].requestLine, "POST /y?z=1 HTTP/1.1");
 }
 
+struct ObjectCase {
+    std::string url;  // after https://127.0.0.1:PORT
+    std::string requestLine;
+};
+
+class WireObject : public Wire, public ::testing::WithParamInterface<ObjectCase> {};
+
+TEST_P(WireObject, UrlBecomesTheRequestedObject) {
+    auto client = NewClient();
+    const std::string url = "HtTpS://127.0.0.1:" + std::to_string(server->port()) + GetParam().url;
+    ASSERT_TRUE(RunContext(*client, url, 1024).response);
+    EXPECT_EQ(OnlyRequest().requestLine, GetParam().requestLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WireObject,
+                         ::testing::Values(ObjectCase{"/api/x/", "POST /api/x/ HTTP/1.1"},
+                                           ObjectCase{"/a?b=1", "POST /a?b=1 HTTP/1.1"},
+                                           ObjectCase{"?b=1", "POST /?b=1 HTTP/1.1"},
+                                           ObjectCase{"", "POST / HTTP/1.1"}));
+
+TEST_F(Wire, PlainHttpSchemeDoesNotSpeakTls) {
+    auto client = NewClient();
+    const std::string url = "http://127.0.0.1:" + std::to_string(server->port()) + "/";
+    EXPECT_THROW(RunContext(*client, url, 1024), httpclientexceptionA);
+    EXPECT_FALSE(client->IsContextActive());
+}
+
 }  // namespace

@@ -83,6 +83,23 @@ TEST_F(Transport, SlicesArriveAsOneBodyOfTheAnnouncedLength) {
     EXPECT_EQ(got.headerCount("Expect"), 0u);
 }
 
+TEST_F(Transport, LargeAnswerStreamsThroughTheCappedBuffer) {
+    testsupport::TlsServer::Options options;
+    options.responseBody = testsupport::makeBytes(3 * 1024 * 1024, 9);
+    server.setOptions(options);
+    Open("/");
+    ASSERT_TRUE(plat::HttpSendRequestEx(request.get(), 2));
+    ASSERT_TRUE(Write("ab"));
+    ASSERT_TRUE(plat::HttpEndRequest(request.get()));
+    std::string received;
+    char buffer[10239];
+    for (uint32_t read = 1; read > 0;) {
+        ASSERT_TRUE(plat::InternetReadFile(request.get(), buffer, sizeof buffer, &read));
+        received.append(buffer, read);
+    }
+    EXPECT_TRUE(received == options.responseBody);
+}
+
 TEST_F(Transport, BodyNeverGoesPastOrStopsShortOfTheAnnouncedLength) {
     Open("/");
     ASSERT_TRUE(plat::HttpSendRequestEx(request.get(), 10));
