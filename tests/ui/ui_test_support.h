@@ -157,14 +157,18 @@ inline void ExpectTextsFit(const QWidget* dialog) {
 // Saves a picture of `window`, under a drawn title bar with its caption, as
 // <build>/screenshots/<name>.png for people to look at. (The offscreen platform draws no frames.)
 inline void SaveScreenshot(QWidget* window, const std::string& name) {
+    // Drawn in the window's own units, at the screen's pixel ratio (sharp on HiDPI screens).
     const QPixmap client = window->grab();
+    const qreal ratio = client.devicePixelRatio();
+    const QSize size = client.deviceIndependentSize().toSize();
     const int titleHeight = QFontMetrics(window->font()).height() + 10;
-    QImage image(client.width(), client.height() + titleHeight, QImage::Format_RGB32);
+    QImage image(QSize(size.width(), size.height() + titleHeight) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(0x2b, 0x57, 0x9a));
     QPainter painter(&image);
     painter.setFont(window->font());
     painter.setPen(Qt::white);
-    painter.drawText(QRect(6, 0, client.width() - 12, titleHeight), Qt::AlignVCenter,
+    painter.drawText(QRect(6, 0, size.width() - 12, titleHeight), Qt::AlignVCenter,
                      window->windowTitle());
     painter.drawPixmap(0, titleHeight, client);
     painter.end();
