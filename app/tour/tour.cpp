@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <vector>
 
 #include "app/main_window.h"
@@ -135,7 +136,15 @@ TourResult RunTour(const TourOptions& options) {
         shots.Take(w, "transfer-dialog-filled");
         ClickLater(w, res::IDC_OK);
     });
-    script.MaybeWindow("upload progress", "CFileuploadProgressDiag", take("upload-progress"));
+    // The progress dialog once its bar has moved (an upload this small may finish unseen).
+    script.Maybe(
+        "upload progress",
+        [] {
+            QWidget* w = WindowScript::ActiveWindowOf("CFileuploadProgressDiag");
+            auto* bar = w ? ui::FindControl<QProgressBar>(w, res::IDC_UPLOAD_PROGRESS) : nullptr;
+            return bar && bar->value() > 0 ? w : nullptr;
+        },
+        take("upload-progress"));
     script.ThenWindow("finish dialog", "CFileuploadFinishDiag", [&](QWidget* w) {
         shots.Take(w, "finish-dialog");
         ClickLater(w, res::IDC_SAVE_HISTORY);

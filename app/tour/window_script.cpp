@@ -27,6 +27,11 @@ void WindowScript::MaybeWindow(QString name, const char* className, Act act) {
     m_steps.back().optional = true;
 }
 
+void WindowScript::Maybe(QString name, Find find, Act act) {
+    Then(std::move(name), std::move(find), std::move(act));
+    m_steps.back().optional = true;
+}
+
 void WindowScript::Start() {
     m_stepStart = std::chrono::steady_clock::now();
     if (Done()) {

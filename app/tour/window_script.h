@@ -31,6 +31,7 @@ public:
     // A step whose window may come and go too fast to be seen: it is left out when the next
     // step's window shows first.
     void MaybeWindow(QString name, const char* className, Act act);
+    void Maybe(QString name, Find find, Act act);
 
     void Start();
     bool Done() const { return m_next == m_steps.size(); }
