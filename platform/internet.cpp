@@ -2,27 +2,16 @@
 
 #include <curl/curl.h>
 #include <errno.h>
-#include <strings.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "platform/internet_objects.h"
 #include "platform/service_location.h"
 
 namespace plat {
 
-using Clock = std::chrono::steady_clock;
-
-struct InternetObject {
-    enum class Kind { Session, Connection, Request };
-    explicit InternetObject(Kind k) : kind(k) {}
-    virtual ~InternetObject() = default;
-    Kind kind;
-};
+using namespace inet;
 
 namespace {
 
@@ -36,15 +25,9 @@ LastError& ThreadLastError() {
     return error;
 }
 
-template <typename T>
-T* Fail(uint32_t code, const char* text) {
+HINTERNET Fail(uint32_t code, const char* text) {
     SetInternetLastError(code, text);
     return nullptr;
-}
-
-bool FailBool(uint32_t code, const char* text) {
-    SetInternetLastError(code, text);
-    return false;
 }
 
 void InitCurlOnce() {
@@ -52,354 +35,8 @@ void InitCurlOnce() {
     (void)init;
 }
 
-// What an internet handle carries into its connections and requests.
-struct Session : InternetObject {
-    Session() : InternetObject(Kind::Session) {}
-    std::string agent;
-    uint32_t accessType = kAccessPreconfig;
-    std::optional<std::string> proxy;
-    std::optional<std::string> proxyBypass;
-    std::optional<std::string> caFile;
-};
-
-struct Connection : InternetObject {
-    Connection() : InternetObject(Kind::Connection) {}
-    Session session;
-    std::string host;
-    uint16_t port = 0;
-    uint32_t connectTimeoutMs = 0;
-    uint32_t receiveTimeoutMs = 0;
-    std::optional<std::string> proxyUser;
-    std::optional<std::string> proxyPassword;
-};
-
-struct CurlEasyCleanup {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct CurlMultiCleanup {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-// The response body is held back in a buffer of at most this many bytes; beyond it the
-// transfer pauses until the reader catches up.
-constexpr size_t kBodyBufferCap = 64 * 1024;
-
-struct Request : InternetObject {
-    Request() : InternetObject(Kind::Request) {}
-    enum class State { Opened, Sending, Ended };
-
-    ~Request() override {
-        if (easy && multi) {
-            curl_multi_remove_handle(multi.get(), easy.get());
-        }
-    }
-
-    Connection connection;  // a copy: the request outlives nothing it does not own
-    std::string objectName;
-    uint32_t flags = 0;
-    std::vector<std::string> headers;
-
-    State state = State::Opened;
-    // Destroyed easy handle first, then its header list, then the multi handle.
-    std::unique_ptr<CURLM, CurlMultiCleanup> multi;
-    std::unique_ptr<curl_slist, SlistFree> headerList;
-    std::unique_ptr<CURL, CurlEasyCleanup> easy;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-
-    // Upload: the slice being handed over.
-    uint64_t total = 0;
-    uint64_t handed = 0;
-    const uint8_t* pending = nullptr;
-    size_t pendingLength = 0;
-    bool bodyRequested = false;
-    bool readPaused = false;
-
-    // Response.
-    bool headComplete = false;
-    uint32_t status = 0;
-    std::string statusText;
-    std::string body;
-    size_t bodyRead = 0;
-    bool writePaused = false;
-
-    bool done = false;
-    CURLcode result = CURLE_OK;
-
-    Clock::time_point lastProgress = Clock::now();
-    curl_off_t seenUp = 0;
-    curl_off_t seenDown = 0;
-    bool progressTimerOn = false;
-
-    size_t Unread() const { return body.size() - bodyRead; }
-};
-
-Session* AsSession(HINTERNET h) {
-    return dynamic_cast<Session*>(h);
-}
-Connection* AsConnection(HINTERNET h) {
-    return dynamic_cast<Connection*>(h);
-}
-Request* AsRequest(HINTERNET h) {
-    return dynamic_cast<Request*>(h);
-}
-
 HINTERNET Release(std::unique_ptr<InternetObject> object) {
     return object.release();
-}
-
-size_t OnRead(char* buffer, size_t size, size_t count, void* userdata) {
-    auto* r = static_cast<Request*>(userdata);
-    r->bodyRequested = true;
-    if (r->pendingLength == 0) {
-        r->readPaused = true;
-        return CURL_READFUNC_PAUSE;
-    }
-    const size_t n = std::min(size * count, r->pendingLength);
-    std::memcpy(buffer, r->pending, n);
-    r->pending += n;
-    r->pendingLength -= n;
-    r->handed += n;
-    r->lastProgress = Clock::now();
-    return n;
-}
-
-size_t OnWrite(char* data, size_t size, size_t count, void* userdata) {
-    auto* r = static_cast<Request*>(userdata);
-    const size_t n = size * count;
-    if (r->Unread() > 0 && r->Unread() + n > kBodyBufferCap) {
-        r->writePaused = true;
-        return CURL_WRITEFUNC_PAUSE;
-    }
-    if (r->bodyRead > 0) {
-        r->body.erase(0, r->bodyRead);
-        r->bodyRead = 0;
-    }
-    r->body.append(data, n);
-    r->lastProgress = Clock::now();
-    return n;
-}
-
-size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
-    auto* r = static_cast<Request*>(userdata);
-    const size_t n = size * count;
-    std::string_view line(data, n);
-    r->lastProgress = Clock::now();
-    if (line.substr(0, 5) == "HTTP/") {
-        // "HTTP/1.1 200 OK\r\n": a new status line (after a 1xx, the final one follows).
-        r->headComplete = false;
-        std::string_view rest = line.substr(std::min(line.find(' '), line.size()));
-        while (!rest.empty() && rest.front() == ' ') {
-            rest.remove_prefix(1);
-        }
-        uint32_t code = 0;
-        size_t i = 0;
-        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
-            code = code * 10 + static_cast<uint32_t>(rest[i] - '0');
-        }
-        rest.remove_prefix(i);
-        if (!rest.empty() && rest.front() == ' ') {
-            rest.remove_prefix(1);
-        }
-        while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) {
-            rest.remove_suffix(1);
-        }
-        r->status = code;
-        r->statusText = std::string(rest);
-    } else if (line == "\r\n" || line == "\n") {
-        if (r->status >= 200) {
-            r->headComplete = true;
-        }
-    }
-    return n;
-}
-
-int OnProgress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
-    auto* r = static_cast<Request*>(userdata);
-    if (dlnow != r->seenDown || ulnow != r->seenUp) {
-        r->seenDown = dlnow;
-        r->seenUp = ulnow;
-        r->lastProgress = Clock::now();
-    }
-    return 0;
-}
-
-void SetTransferError(Request& r) {
-    long osErrno = 0;
-    curl_easy_getinfo(r.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
-    const char* text = r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(r.result);
-    const uint32_t code =
-        osErrno != 0 ? static_cast<uint32_t>(osErrno) : kErrorInternetBase + r.result;
-    SetInternetLastError(code, text);
-}
-
-// Runs the transfer until `reached` holds. False when the transfer ended without it (the
-// last error tells why) or when nothing moved for the receive time-out.
-template <typename Reached>
-bool Drive(Request& r, Reached reached) {
-    for (;;) {
-        if (reached()) {
-            return true;
-        }
-        if (r.done) {
-            if (r.result != CURLE_OK) {
-                SetTransferError(r);
-            } else {
-                SetInternetLastError(kErrorIncorrectHandleState,
-                                     "the request ended before it got that far");
-            }
-            return false;
-        }
-        int running = 0;
-        const CURLMcode mc = curl_multi_perform(r.multi.get(), &running);
-        if (mc != CURLM_OK) {
-            return FailBool(kErrorInternetBase, curl_multi_strerror(mc));
-        }
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(r.multi.get(), &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == r.easy.get()) {
-                r.done = true;
-                r.result = msg->data.result;
-            }
-        }
-        if (reached()) {
-            return true;
-        }
-        if (r.done) {
-            continue;
-        }
-        int waitMs = 1000;
-        if (r.progressTimerOn && r.connection.receiveTimeoutMs > 0) {
-            const auto idle =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.lastProgress)
-                    .count();
-            if (idle >= static_cast<long long>(r.connection.receiveTimeoutMs)) {
-                return FailBool(kErrorTimeout, "no progress within the receive time-out");
-            }
-            waitMs =
-                static_cast<int>(std::min<long long>(waitMs, r.connection.receiveTimeoutMs - idle));
-        }
-        if (curl_multi_poll(r.multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK) {
-            return FailBool(kErrorInternetBase, "curl_multi_poll failed");
-        }
-    }
-}
-
-std::string HostForUrl(const std::string& host) {
-    if (host.find(':') != std::string::npos && host.front() != '[') {
-        return "[" + host + "]";
-    }
-    return host;
-}
-
-// A bypass list separated by ";" or blanks, in libcurl's comma-separated form.
-std::string CurlNoProxyList(const std::string& bypass) {
-    std::string out;
-    std::string item;
-    auto flush = [&] {
-        if (!item.empty()) {
-            out += (out.empty() ? "" : ",") + item;
-            item.clear();
-        }
-    };
-    for (char c : bypass) {
-        if (c == ';' || c == ' ' || c == ',' || c == '\t') {
-            flush();
-        } else {
-            item += c;
-        }
-    }
-    flush();
-    return out;
-}
-
-bool Configure(Request& r) {
-    CURL* e = r.easy.get();
-    const Connection& c = r.connection;
-    const Session& s = c.session;
-    const bool secure = (r.flags & kFlagSecure) != 0;
-    const std::string url = std::string(secure ? "https://" : "http://") + HostForUrl(c.host) +
-                            ":" + std::to_string(c.port) + r.objectName;
-
-    curl_slist* list = nullptr;
-    bool hasContentType = false;
-    auto append = [&](const std::string& line) {
-        curl_slist* next = curl_slist_append(list, line.c_str());
-        if (next) {
-            list = next;
-        }
-        return next != nullptr;
-    };
-    bool ok = true;
-    for (const std::string& h : r.headers) {
-        if (h.size() >= 13 && strncasecmp(h.c_str(), "Content-Type:", 13) == 0) {
-            hasContentType = true;
-        }
-        ok = ok && append(h);
-    }
-    // The body goes out at once: no "Expect: 100-continue" round trip.
-    ok = ok && append("Expect:");
-    if (!hasContentType) {
-        ok = ok && append("Content-Type:");
-    }
-    r.headerList.reset(list);
-    if (!ok) {
-        return FailBool(ENOMEM, "cannot build the header list");
-    }
-
-    CURLcode rc = CURLE_OK;
-    auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) {
-            rc = curl_easy_setopt(e, option, value);
-        }
-    };
-    set(CURLOPT_ERRORBUFFER, r.errorBuffer);
-    set(CURLOPT_URL, url.c_str());
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.total));
-    set(CURLOPT_READFUNCTION, &OnRead);
-    set(CURLOPT_READDATA, &r);
-    set(CURLOPT_WRITEFUNCTION, &OnWrite);
-    set(CURLOPT_WRITEDATA, &r);
-    set(CURLOPT_HEADERFUNCTION, &OnHeader);
-    set(CURLOPT_HEADERDATA, &r);
-    set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    set(CURLOPT_XFERINFODATA, &r);
-    set(CURLOPT_NOPROGRESS, 0L);
-    set(CURLOPT_HTTPHEADER, r.headerList.get());
-    set(CURLOPT_USERAGENT, s.agent.c_str());
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_TCP_KEEPALIVE, 1L);
-    if (s.caFile) {
-        // The bundle replaces the system store: Debian's libcurl keeps its CA folder otherwise.
-        set(CURLOPT_CAINFO, s.caFile->c_str());
-        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    }
-    if (c.connectTimeoutMs > 0) {
-        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.connectTimeoutMs));
-    }
-    if (s.accessType == kAccessDirect) {
-        set(CURLOPT_PROXY, "");
-    } else if (s.accessType == kAccessProxy && s.proxy) {
-        set(CURLOPT_PROXY, s.proxy->c_str());
-        if (s.proxyBypass) {
-            const std::string noProxy = CurlNoProxyList(*s.proxyBypass);
-            set(CURLOPT_NOPROXY, noProxy.c_str());
-        }
-    }
-    if (c.proxyUser && c.proxyPassword) {
-        set(CURLOPT_PROXYUSERNAME, c.proxyUser->c_str());
-        set(CURLOPT_PROXYPASSWORD, c.proxyPassword->c_str());
-    }
-    if (rc != CURLE_OK) {
-        return FailBool(kErrorInternetBase + rc, curl_easy_strerror(rc));
-    }
-    return true;
 }
 
 }  // namespace
@@ -422,10 +59,10 @@ HINTERNET InternetOpen(const char* szAgent, uint32_t dwAccessType, const char* s
                        const char* szProxyBypass, uint32_t /*dwFlags*/) {
     if (dwAccessType != kAccessPreconfig && dwAccessType != kAccessDirect &&
         dwAccessType != kAccessProxy) {
-        return Fail<InternetObject>(EINVAL, "unknown access type");
+        return Fail(EINVAL, "unknown access type");
     }
     if (dwAccessType == kAccessProxy && (!szProxy || !*szProxy)) {
-        return Fail<InternetObject>(EINVAL, "a named proxy needs a proxy name");
+        return Fail(EINVAL, "a named proxy needs a proxy name");
     }
     InitCurlOnce();
     auto session = std::make_unique<Session>();
@@ -444,10 +81,10 @@ HINTERNET InternetOpen(const char* szAgent, uint32_t dwAccessType, const char* s
 HINTERNET InternetConnect(HINTERNET hInternet, const char* szServerName, uint16_t nPort) {
     Session* session = AsSession(hInternet);
     if (!session) {
-        return Fail<InternetObject>(kErrorIncorrectHandleType, "not an internet handle");
+        return Fail(kErrorIncorrectHandleType, "not an internet handle");
     }
     if (!szServerName || !*szServerName) {
-        return Fail<InternetObject>(EINVAL, "no server name");
+        return Fail(EINVAL, "no server name");
     }
     auto connection = std::make_unique<Connection>();
     connection->session = *session;
@@ -491,16 +128,16 @@ HINTERNET HttpOpenRequest(HINTERNET hConnect, const char* szVerb, const char* sz
                           const char* szVersion, const char* szAcceptType, uint32_t dwFlags) {
     Connection* c = AsConnection(hConnect);
     if (!c) {
-        return Fail<InternetObject>(kErrorIncorrectHandleType, "not a connection handle");
+        return Fail(kErrorIncorrectHandleType, "not a connection handle");
     }
     // Only what the layer sends: POST over HTTP/1.1, accepting anything (libcurl's default).
     if (!szVerb || std::strcmp(szVerb, "POST") != 0 ||
         (szVersion && std::strcmp(szVersion, "HTTP/1.1") != 0) ||
         (szAcceptType && std::strcmp(szAcceptType, "*/*") != 0)) {
-        return Fail<InternetObject>(EINVAL, "only POST over HTTP/1.1 accepting */* is supported");
+        return Fail(EINVAL, "only POST over HTTP/1.1 accepting */* is supported");
     }
     if (!szObjectName || szObjectName[0] != '/') {
-        return Fail<InternetObject>(EINVAL, "the object name must start with /");
+        return Fail(EINVAL, "the object name must start with /");
     }
     auto request = std::make_unique<Request>();
     request->connection = *c;
@@ -509,7 +146,7 @@ HINTERNET HttpOpenRequest(HINTERNET hConnect, const char* szVerb, const char* sz
     request->multi.reset(curl_multi_init());
     request->easy.reset(curl_easy_init());
     if (!request->multi || !request->easy) {
-        return Fail<InternetObject>(ENOMEM, "cannot create a transfer");
+        return Fail(ENOMEM, "cannot create a transfer");
     }
     return Release(std::move(request));
 }
@@ -563,8 +200,8 @@ bool HttpSendRequestEx(HINTERNET hRequest, uint32_t dwTotalLength) {
     }
     r->state = Request::State::Sending;
     // Connected, TLS verified and the head sent once the transport asks for the body.
-    const bool ok =
-        Drive(*r, [r] { return r->bodyRequested || (r->done && r->result == CURLE_OK); });
+    const bool ok = Drive(
+        *r, [](const Request& q) { return q.bodyRequested || (q.done && q.result == CURLE_OK); });
     if (ok) {
         r->progressTimerOn = true;
         r->lastProgress = Clock::now();
@@ -596,7 +233,7 @@ bool InternetWriteFile(HINTERNET hRequest, const void* pBuffer, uint32_t dwLengt
         r->readPaused = false;
         curl_easy_pause(r->easy.get(), CURLPAUSE_CONT);
     }
-    const bool ok = Drive(*r, [r] { return r->pendingLength == 0; });
+    const bool ok = Drive(*r, [](const Request& q) { return q.pendingLength == 0; });
     if (pdwWritten) {
         *pdwWritten = dwLength - static_cast<uint32_t>(r->pendingLength);
     }
@@ -616,7 +253,7 @@ bool HttpEndRequest(HINTERNET hRequest) {
     if (r->handed != r->total) {
         return FailBool(kErrorIncorrectHandleState, "the body is shorter than announced");
     }
-    if (!Drive(*r, [r] { return r->headComplete; })) {
+    if (!Drive(*r, [](const Request& q) { return q.headComplete; })) {
         return false;
     }
     r->state = Request::State::Ended;
@@ -675,7 +312,9 @@ bool InternetReadFile(HINTERNET hRequest, void* pBuffer, uint32_t dwLength, uint
         r->writePaused = false;
         curl_easy_pause(r->easy.get(), CURLPAUSE_CONT);
     }
-    if (!Drive(*r, [r] { return r->Unread() > 0 || (r->done && r->result == CURLE_OK); })) {
+    if (!Drive(*r, [](const Request& q) {
+            return q.Unread() > 0 || (q.done && q.result == CURLE_OK);
+        })) {
         return false;
     }
     const size_t n = std::min<size_t>(dwLength, r->Unread());

@@ -57,7 +57,19 @@ uint32_t UploadWithClient(const std::string& url, const std::string& file) {
     return response->GetStatus();
 }
 
-int Run(const std::vector<std::string>& args) {
+double CpuSeconds(const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return CpuSeconds(u);
+}
+
+// Runs a program and waits for it; its CPU time goes to *cpu when given.
+int Run(const std::vector<std::string>& args, double* cpu = nullptr) {
     pid_t pid = -1;
     std::vector<char*> argv;
     for (const auto& a : args) {
@@ -68,7 +80,11 @@ int Run(const std::vector<std::string>& args) {
         return -1;
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (cpu) {
+        *cpu = CpuSeconds(usage);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -124,22 +140,28 @@ int main(int argc, char** argv) {
     std::vector<double> theirs;
     for (int round = 0; round < 3; ++round) {
         auto start = Clock::now();
+        const double cpuBefore = ThreadCpuSeconds();
         if (UploadWithClient(url, big.string()) != 200) {
             std::fprintf(stderr, "CHttpClientT upload failed\n");
             return 1;
         }
         ours.push_back(megabytes / Seconds(start));
+        const double ourCpu = ThreadCpuSeconds() - cpuBefore;
 
         start = Clock::now();
+        double curlCpu = 0;
         const int rc = Run({"curl", "-sS", "-o", "/dev/null", "--cacert", server.caFile().string(),
-                            "-F", "ma=bench@example.jp", "-F", "upfiles[]=@" + big.string(), url});
+                            "-F", "ma=bench@example.jp", "-F", "upfiles[]=@" + big.string(), url},
+                           &curlCpu);
         if (rc != 0) {
             std::fprintf(stderr, "curl upload failed (%d)\n", rc);
             return 1;
         }
         theirs.push_back(megabytes / Seconds(start));
-        std::printf("round %d: CHttpClientT %.1f MB/s, curl -F %.1f MB/s\n", round + 1, ours.back(),
-                    theirs.back());
+        std::printf(
+            "round %d: CHttpClientT %.1f MB/s (client CPU %.2f s), curl -F %.1f MB/s (CPU %.2f "
+            "s)\n",
+            round + 1, ours.back(), ourCpu, theirs.back(), curlCpu);
     }
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());

@@ -145,6 +145,9 @@ TlsServer::TlsServer(const std::filesystem::path& folder, Options options)
         SSL_CTX_free(ctx);
         throw std::runtime_error("TlsServer: cannot set up TLS");
     }
+    // Read records in large chunks, as a production server would, rather than two reads each.
+    SSL_CTX_set_read_ahead(ctx, 1);
+    SSL_CTX_set_default_read_buffer_len(ctx, 64 * 1024);
     m_ctx = ctx;
 
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

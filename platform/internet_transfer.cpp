@@ -1,0 +1,276 @@
+// The libcurl side of a request: its options, its callbacks and the loop that drives it.
+#include <curl/curl.h>
+#include <errno.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/internet_objects.h"
+
+namespace plat::inet {
+
+namespace {
+
+size_t OnRead(char* buffer, size_t size, size_t count, void* userdata) {
+    auto* r = static_cast<Request*>(userdata);
+    r->bodyRequested = true;
+    if (r->pendingLength == 0) {
+        r->readPaused = true;
+        return CURL_READFUNC_PAUSE;
+    }
+    const size_t n = std::min(size * count, r->pendingLength);
+    std::memcpy(buffer, r->pending, n);
+    r->pending += n;
+    r->pendingLength -= n;
+    r->handed += n;
+    r->lastProgress = Clock::now();
+    return n;
+}
+
+size_t OnWrite(char* data, size_t size, size_t count, void* userdata) {
+    auto* r = static_cast<Request*>(userdata);
+    const size_t n = size * count;
+    if (r->Unread() > 0 && r->Unread() + n > kBodyBufferCap) {
+        r->writePaused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (r->bodyRead > 0) {
+        r->body.erase(0, r->bodyRead);
+        r->bodyRead = 0;
+    }
+    r->body.append(data, n);
+    r->lastProgress = Clock::now();
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
+    auto* r = static_cast<Request*>(userdata);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    r->lastProgress = Clock::now();
+    if (line.substr(0, 5) == "HTTP/") {
+        // "HTTP/1.1 200 OK\r\n": a new status line (after a 1xx, the final one follows).
+        r->headComplete = false;
+        std::string_view rest = line.substr(std::min(line.find(' '), line.size()));
+        while (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        uint32_t code = 0;
+        size_t i = 0;
+        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
+            code = code * 10 + static_cast<uint32_t>(rest[i] - '0');
+        }
+        rest.remove_prefix(i);
+        if (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) {
+            rest.remove_suffix(1);
+        }
+        r->status = code;
+        r->statusText = std::string(rest);
+    } else if (line == "\r\n" || line == "\n") {
+        if (r->status >= 200) {
+            r->headComplete = true;
+        }
+    }
+    return n;
+}
+
+int OnProgress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* r = static_cast<Request*>(userdata);
+    if (dlnow != r->seenDown || ulnow != r->seenUp) {
+        r->seenDown = dlnow;
+        r->seenUp = ulnow;
+        r->lastProgress = Clock::now();
+    }
+    return 0;
+}
+
+void SetTransferError(Request& r) {
+    long osErrno = 0;
+    curl_easy_getinfo(r.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
+    const char* text = r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(r.result);
+    const uint32_t code =
+        osErrno != 0 ? static_cast<uint32_t>(osErrno) : kErrorInternetBase + r.result;
+    SetInternetLastError(code, text);
+}
+
+}  // namespace
+
+bool Drive(Request& r, bool (*reached)(const Request&)) {
+    for (;;) {
+        if (reached(r)) {
+            return true;
+        }
+        if (r.done) {
+            if (r.result != CURLE_OK) {
+                SetTransferError(r);
+            } else {
+                SetInternetLastError(kErrorIncorrectHandleState,
+                                     "the request ended before it got that far");
+            }
+            return false;
+        }
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(r.multi.get(), &running);
+        if (mc != CURLM_OK) {
+            return FailBool(kErrorInternetBase, curl_multi_strerror(mc));
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(r.multi.get(), &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == r.easy.get()) {
+                r.done = true;
+                r.result = msg->data.result;
+            }
+        }
+        if (reached(r)) {
+            return true;
+        }
+        if (r.done) {
+            continue;
+        }
+        int waitMs = 1000;
+        if (r.progressTimerOn && r.connection.receiveTimeoutMs > 0) {
+            const auto idle =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.lastProgress)
+                    .count();
+            if (idle >= static_cast<long long>(r.connection.receiveTimeoutMs)) {
+                return FailBool(kErrorTimeout, "no progress within the receive time-out");
+            }
+            waitMs =
+                static_cast<int>(std::min<long long>(waitMs, r.connection.receiveTimeoutMs - idle));
+        }
+        if (curl_multi_poll(r.multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK) {
+            return FailBool(kErrorInternetBase, "curl_multi_poll failed");
+        }
+    }
+}
+
+namespace {
+
+std::string HostForUrl(const std::string& host) {
+    if (host.find(':') != std::string::npos && host.front() != '[') {
+        return "[" + host + "]";
+    }
+    return host;
+}
+
+// A bypass list separated by ";" or blanks, in libcurl's comma-separated form.
+std::string CurlNoProxyList(const std::string& bypass) {
+    std::string out;
+    std::string item;
+    auto flush = [&] {
+        if (!item.empty()) {
+            out += (out.empty() ? "" : ",") + item;
+            item.clear();
+        }
+    };
+    for (char c : bypass) {
+        if (c == ';' || c == ' ' || c == ',' || c == '\t') {
+            flush();
+        } else {
+            item += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+bool Configure(Request& r) {
+    CURL* e = r.easy.get();
+    const Connection& c = r.connection;
+    const Session& s = c.session;
+    const bool secure = (r.flags & kFlagSecure) != 0;
+    const std::string url = std::string(secure ? "https://" : "http://") + HostForUrl(c.host) +
+                            ":" + std::to_string(c.port) + r.objectName;
+
+    curl_slist* list = nullptr;
+    bool hasContentType = false;
+    auto append = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(list, line.c_str());
+        if (next) {
+            list = next;
+        }
+        return next != nullptr;
+    };
+    bool ok = true;
+    for (const std::string& h : r.headers) {
+        if (h.size() >= 13 && strncasecmp(h.c_str(), "Content-Type:", 13) == 0) {
+            hasContentType = true;
+        }
+        ok = ok && append(h);
+    }
+    // The body goes out at once: no "Expect: 100-continue" round trip.
+    ok = ok && append("Expect:");
+    if (!hasContentType) {
+        ok = ok && append("Content-Type:");
+    }
+    r.headerList.reset(list);
+    if (!ok) {
+        return FailBool(ENOMEM, "cannot build the header list");
+    }
+
+    CURLcode rc = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (rc == CURLE_OK) {
+            rc = curl_easy_setopt(e, option, value);
+        }
+    };
+    set(CURLOPT_ERRORBUFFER, r.errorBuffer);
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.total));
+    set(CURLOPT_READFUNCTION, &OnRead);
+    set(CURLOPT_READDATA, &r);
+    set(CURLOPT_WRITEFUNCTION, &OnWrite);
+    set(CURLOPT_WRITEDATA, &r);
+    set(CURLOPT_HEADERFUNCTION, &OnHeader);
+    set(CURLOPT_HEADERDATA, &r);
+    set(CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    set(CURLOPT_XFERINFODATA, &r);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_HTTPHEADER, r.headerList.get());
+    set(CURLOPT_USERAGENT, s.agent.c_str());
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_TCP_KEEPALIVE, 1L);
+    if (s.caFile) {
+        // The bundle replaces the system store: Debian's libcurl keeps its CA folder otherwise.
+        set(CURLOPT_CAINFO, s.caFile->c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    if (c.connectTimeoutMs > 0) {
+        set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(c.connectTimeoutMs));
+    }
+    if (s.accessType == kAccessDirect) {
+        set(CURLOPT_PROXY, "");
+    } else if (s.accessType == kAccessProxy && s.proxy) {
+        set(CURLOPT_PROXY, s.proxy->c_str());
+        if (s.proxyBypass) {
+            const std::string noProxy = CurlNoProxyList(*s.proxyBypass);
+            set(CURLOPT_NOPROXY, noProxy.c_str());
+        }
+    }
+    if (c.proxyUser && c.proxyPassword) {
+        set(CURLOPT_PROXYUSERNAME, c.proxyUser->c_str());
+        set(CURLOPT_PROXYPASSWORD, c.proxyPassword->c_str());
+    }
+    if (rc != CURLE_OK) {
+        return FailBool(kErrorInternetBase + rc, curl_easy_strerror(rc));
+    }
+    return true;
+}
+
+bool FailBool(uint32_t code, const char* text) {
+    SetInternetLastError(code, text);
+    return false;
+}
+
+}  // namespace plat::inet
