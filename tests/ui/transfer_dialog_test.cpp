@@ -393,7 +393,15 @@ TEST_F(TransferDialog, InvalidInputShowsOneMessageAndSendsNothing) {
     d.open();
     SetChecked(&d, res::IDC_STORE_IN_MYFOLDER, false);
     SetChecked(&d, res::IDC_DOWNLOAD_PW_CHECK, true);
-    PressUpload();  // no address, no my folder
+    // Enter in the message is a line break; Enter in a single-line edit presses Upload.
+    auto* message = d.GetDlgItem(res::IDC_MESSAGE);
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_Return);
+    EXPECT_EQ(d.GetDlgItemText(res::IDC_MESSAGE), "\n");
+    EXPECT_TRUE(m_messages.shown().empty());
+    auto* subject = d.GetDlgItem(res::IDC_SUBJECT);
+    subject->setFocus();
+    QTest::keyClick(subject, Qt::Key_Return);  // no address, no my folder
     d.SetDlgItemText(res::IDC_RECIPIENT_ADDR1 + 1, "no-at-sign");
     PressUpload();  // bad address before the empty password
     d.SetDlgItemText(res::IDC_RECIPIENT_ADDR1 + 1, "@");
