@@ -1,7 +1,6 @@
 #include "app/tour/message_recorder.h"
 
 #include <QString>
-#include <algorithm>
 
 #include "app/tour/shots.h"
 
@@ -36,11 +35,6 @@ std::vector<std::string> MessageRecorder::Texts() const {
         texts.push_back(s.text);
     }
     return texts;
-}
-
-bool MessageRecorder::Showed(AppStringId id) const {
-    const std::string text = LoadAppString(id);
-    return std::any_of(m_seen.begin(), m_seen.end(), [&](const Seen& s) { return s.text == text; });
 }
 
 }  // namespace tour

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/shell/message_box.h"
-#include "res/strings.h"
 
 namespace tour {
 
@@ -30,8 +29,6 @@ public:
     const std::vector<Seen>& Shown() const { return m_seen; }
     // The texts of the boxes shown so far, in order.
     std::vector<std::string> Texts() const;
-    // True when the box of string-table entry `id` has been shown.
-    bool Showed(AppStringId id) const;
     void Clear() { m_seen.clear(); }
 
 private:

@@ -12,6 +12,7 @@
 #include "app/tour/shots.h"
 #include "app/tour/window_script.h"
 #include "res/resource_ids.h"
+#include "res/strings.h"
 #include "ui/shell_hooks.h"
 
 namespace tour {
@@ -94,7 +95,7 @@ TourResult RunTour(const TourOptions& options) {
         [&](const ui::FileDialogRequest&) { return std::optional(historyBase.toStdString()); });
 
     CvelkariuploaderDlg window(settings);
-    WindowScript script;
+    WindowScript script(options.stepDeadline);
     auto take = [&](const QString& name) { return [&, name](QWidget* w) { shots.Take(w, name); }; };
 
     script.ThenWindow("account dialog", "CUserAuthDiag", [&](QWidget* w) {
@@ -174,12 +175,13 @@ TourResult RunTour(const TourOptions& options) {
     // The only messages of a good first use: the first-run question and the confirmation.
     const std::vector<std::string> expected = {LoadAppString(IDS_FIRST_RUN),
                                                LoadAppString(IDS_ACCOUNT_DONE)};
-    if (result.failure.isEmpty() && messages.Texts() != expected) {
+    if (messages.Texts() != expected) {
         QStringList seen;
         for (const auto& text : messages.Texts()) {
             seen << QString::fromStdString(text);
         }
-        result.failure = QStringLiteral("unexpected messages: ") + seen.join(QStringLiteral(" | "));
+        const QString shown = QStringLiteral("messages shown: ") + seen.join(QStringLiteral(" | "));
+        result.failure = result.failure.isEmpty() ? shown : result.failure + "; " + shown;
     }
     if (result.failure.isEmpty() && QFileInfo(historyFile).size() <= 0) {
         result.failure = QStringLiteral("the upload history was not saved to ") + historyFile;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -11,7 +12,8 @@ struct TourOptions {
     QString outDir;  // pictures, sample files and the saved history go here
     std::string mail = "demo@velkari.example";
     std::string password = "velkari-demo";
-    std::filesystem::path settingsFile;  // empty: the user's settings file
+    std::filesystem::path settingsFile;              // empty: the user's settings file
+    std::chrono::milliseconds stepDeadline{30'000};  // for each window to show
 };
 
 struct TourResult {

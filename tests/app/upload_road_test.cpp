@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/tour/tour.h"
+#include "res/strings.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,4 +51,29 @@ TEST(UploadRoad, FromTheMainWindowToTheFinishDialog) {
     EXPECT_EQ(requests[0].field("subject"), "12月分の見積書と現場写真");
     EXPECT_FALSE(result.historyFile.isEmpty());
     EXPECT_GE(result.pictures.size(), 9);
+}
+
+// A tour that cannot get past a step ends every window and reports the step.
+TEST(UploadRoad, TourReportsTheStepThatFailed) {
+    Standin standin;
+    standin.exportEnv();
+    TempDir config;
+    TempDir out;
+    tour::TourOptions options;
+    options.outDir = QString::fromStdString(out.path().string());
+    options.mail = "user@example.jp";
+    options.password = "not-the-password";
+    options.settingsFile = config / "velkariuploader.ini";
+    options.stepDeadline = std::chrono::seconds(3);
+    const tour::TourResult result = tour::RunTour(options);
+    EXPECT_FALSE(result.ok);
+    // The service refused the password (400) and the account dialog stayed open.
+    const QString expected =
+        QStringLiteral("step \"main window\": its window did not appear; ") +
+        "messages shown: " + QString::fromStdString(LoadAppString(IDS_FIRST_RUN)) + " | " +
+        QString::fromStdString(LoadAppString(IDS_ERR_ACCOUNT_REJECTED));
+    EXPECT_EQ(result.failure, expected);
+    EXPECT_EQ(result.steps.front(), QStringLiteral("account dialog"));
+    EXPECT_FALSE(result.steps.contains(QStringLiteral("main window")));
+    EXPECT_EQ(standin.authCount(), 1);
 }
