@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "http/client.h"
 #include "tests/http/http_fixture.h"
@@ -223,6 +224,27 @@ TEST_F(Failure, FileGrowingWhileItIsSentFailsInsteadOfSendingPartOfIt) {
             }
         }
     }
+}
+
+TEST_F(Failure, BodiesOf4GiBOrMoreAreRefusedAsOverflow) {
+    // Sparse files: nothing is written to the disk.
+    const auto huge = dir.writeFile("huge.bin", "");
+    std::filesystem::resize_file(huge, 0x100000000ull);
+    const auto half = dir.writeFile("half.bin", "");
+    std::filesystem::resize_file(half, 0x90000000ull);
+    for (const std::vector<std::filesystem::path>& files :
+         {std::vector<std::filesystem::path>{huge},
+          std::vector<std::filesystem::path>{half, half}}) {
+        auto client = NewClient();
+        for (const auto& f : files) {
+            client->AddParam("upfiles[]", f.c_str(), ParamFile);
+        }
+        const auto e =
+            Caught([&] { client->BeginUploadContext(server->url("/").c_str(), kServiceFlags); });
+        EXPECT_EQ(e.ErrorCode(), 112);
+        EXPECT_FALSE(client->IsContextActive());
+    }
+    EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(Failure, DirectoryFifoAndMissingFileGoOutEmptyWithoutBlocking) {

@@ -81,6 +81,9 @@ TEST_F(Wire, PartsFollowTheMapOrderAndRepeatedNamesTheirInsertionOrder) {
     client->AddParam("receiver[]", nullptr);
     const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
     ASSERT_TRUE(run.response);
+    // Head and value for each of the four non-empty values; an empty or null value goes out
+    // with its head in one step; then the closing delimiter.
+    EXPECT_EQ(run.steps.size(), 4u * 2 + 3 + 1);
     const std::string b = client->Boundary();
     const std::string expected =
         TextPart(b, "address[]", "a@example.jp") + TextPart(b, "ma", "m@example.jp") +
