@@ -20,8 +20,9 @@ protected:
     void TearDown() override { unsetenv("VELKARI_CA_FILE"); }
 
     // An internet handle, a connection to the server and a POST request for `object`.
-    void Open(const std::string& object, uint32_t receiveTimeoutMs = 120000) {
-        internet.reset(plat::InternetOpen("agent/1", plat::kAccessDirect, nullptr, nullptr, 0));
+    void Open(const std::string& object, uint32_t receiveTimeoutMs = 120000,
+              uint32_t accessType = plat::kAccessDirect) {
+        internet.reset(plat::InternetOpen("agent/1", accessType, nullptr, nullptr, 0));
         ASSERT_TRUE(internet);
         connection.reset(plat::InternetConnect(internet.get(), "127.0.0.1", server.port()));
         ASSERT_TRUE(connection);
@@ -127,6 +128,34 @@ TEST_F(Transport, CaFileReplacesTheSystemStore) {
     EXPECT_FALSE(plat::HttpSendRequestEx(request.get(), 5));
     EXPECT_GE(plat::InternetLastError(), plat::kErrorInternetBase);
     EXPECT_STRNE(plat::InternetLastErrorText(), "");
+}
+
+TEST_F(Transport, PreconfiguredAccessTakesProxiesFromTheEnvironment) {
+    // A proxy that is not there: the request fails through it unless the host is exempt or the
+    // access is direct.
+    setenv("https_proxy", "http://127.0.0.1:9", 1);
+    struct Case {
+        uint32_t access;
+        const char* noProxy;
+        bool reaches;
+    };
+    for (const Case c : {Case{plat::kAccessPreconfig, nullptr, false},
+                         Case{plat::kAccessPreconfig, "127.0.0.1", true},
+                         Case{plat::kAccessDirect, nullptr, true}}) {
+        if (c.noProxy) {
+            setenv("no_proxy", c.noProxy, 1);
+        } else {
+            unsetenv("no_proxy");
+        }
+        Open("/", 120000, c.access);
+        EXPECT_EQ(plat::HttpSendRequestEx(request.get(), 2) && Write("ok") &&
+                      plat::HttpEndRequest(request.get()),
+                  c.reaches)
+            << c.access << " " << (c.noProxy ? c.noProxy : "");
+        request.reset();
+    }
+    unsetenv("https_proxy");
+    unsetenv("no_proxy");
 }
 
 TEST(TransportHandles, WrongKindsAndNullAreRefused) {
