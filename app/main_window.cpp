@@ -64,7 +64,8 @@ bool CvelkariuploaderDlg::SetUpAccountIfNeeded() {
     if (AppMessageBox(MB_OKCANCEL_INFORMATION, IDS_FIRST_RUN) == IDCANCEL) {
         return false;
     }
-    return app::RunAccountDialog(m_settings, this) == IDOK;
+    // The window is not on screen yet, so the dialog stands on its own (centred on the screen).
+    return app::RunAccountDialog(m_settings, isVisible() ? this : nullptr) == IDOK;
 }
 
 void CvelkariuploaderDlg::OnDropFiles(const std::vector<std::string>& paths) {
