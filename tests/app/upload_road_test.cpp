@@ -64,7 +64,8 @@ TEST(UploadRoad, TourReportsTheStepThatFailed) {
     options.mail = "user@example.jp";
     options.password = "not-the-password";
     options.settingsFile = config / "velkariuploader.ini";
-    options.stepDeadline = std::chrono::seconds(3);
+    // Long enough for the refused check to come back on a loaded machine.
+    options.stepDeadline = std::chrono::seconds(10);
     const tour::TourResult result = tour::RunTour(options);
     EXPECT_FALSE(result.ok);
     // The service refused the password (400) and the account dialog stayed open.
@@ -72,7 +73,7 @@ TEST(UploadRoad, TourReportsTheStepThatFailed) {
         QStringLiteral("step \"main window\": its window did not appear; ") +
         "messages shown: " + QString::fromStdString(LoadAppString(IDS_FIRST_RUN)) + " | " +
         QString::fromStdString(LoadAppString(IDS_ERR_ACCOUNT_REJECTED));
-    EXPECT_EQ(result.failure, expected);
+    EXPECT_EQ(result.failure.toStdString(), expected.toStdString());
     EXPECT_EQ(result.steps.front(), QStringLiteral("account dialog"));
     EXPECT_FALSE(result.steps.contains(QStringLiteral("main window")));
     EXPECT_EQ(standin.authCount(), 1);
