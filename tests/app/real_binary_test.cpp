@@ -18,6 +18,7 @@
 #include "app/shell/settings.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -26,18 +27,6 @@ using testsupport::TempDir;
 namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-template <class Pred>
-bool waitUntil(Pred pred, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 struct XcbClose {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -56,7 +45,7 @@ public:
             m_server = std::make_unique<ChildProcess>(
                 kXvfb,
                 std::vector<std::string>{m_name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-            if (!waitUntil([&] { return connect() != nullptr; }, 10s)) {
+            if (!testsupport::WaitUntil([&] { return connect() != nullptr; }, 10s)) {
                 m_server.reset();
             }
         }
@@ -186,7 +175,7 @@ TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
                           {"DISPLAY", display.name()},
                           {"QT_QPA_PLATFORM", "xcb"}});
     std::optional<xcb_window_t> question;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(testsupport::WaitUntil(
         [&] { return (question = findWindow(x.get(), shell::kMessageBoxCaption)).has_value(); },
         30s))
         << "the first-run question did not show";

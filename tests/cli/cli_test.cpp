@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <thread>
-
 #include "app/shell/settings.h"
 #include "res/strings.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -188,22 +187,20 @@ TEST_F(VelkariUpload, InterruptMidUploadCancelsAndRemovesNothing) {
     const auto file = dir.writeFile("big.bin", bytes);
     auto proc = Start({"send", "--to", "x@example.jp", "--remove-after", file.string()});
     // Wait until the stand-in is receiving the file part, then interrupt.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    bool receiving = false;
-    while (!receiving && std::chrono::steady_clock::now() < deadline) {
-        std::error_code ec;
-        for (auto it =
-                 std::filesystem::recursive_directory_iterator(standin.dataDir() / "incoming", ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->path().extension() == ".bin" && it->is_regular_file(ec) &&
-                it->file_size(ec) > 0) {
-                receiving = true;
+    const bool receiving = testsupport::WaitUntil(
+        [&] {
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(
+                     standin.dataDir() / "incoming", ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                if (it->path().extension() == ".bin" && it->is_regular_file(ec) &&
+                    it->file_size(ec) > 0) {
+                    return true;
+                }
             }
-        }
-        if (!receiving) {
-            std::this_thread::sleep_for(2ms);
-        }
-    }
+            return false;
+        },
+        60s);
     ASSERT_TRUE(receiving);
     proc.signal(SIGINT);
     EXPECT_EQ(proc.waitExit(60s), 130);

@@ -11,24 +11,14 @@
 #include "service/ServiceClient.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace servicetest {
 
 inline constexpr const char* kMail = "user@example.jp";
 inline constexpr const char* kPassword = "secret";
 
-// Waits for `pred` with a deadline, polling in short steps.
-inline bool waitUntil(const std::function<bool()>& pred,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 // One stand-in for the whole suite (it starts a process and makes a certificate); every test
 // starts with no fault switched on and its own temporary folder.

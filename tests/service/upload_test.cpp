@@ -110,7 +110,7 @@ TEST_F(UploadTest, CancelMidUploadTakesNoAnswerAndRemovesNothing) {
     client.AddFile(file.string());
 
     std::thread worker([&] { client.Upload(); });
-    ASSERT_TRUE(servicetest::waitUntil([&] { return client.m_nPercent.load() > 0; }));
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_nPercent.load() > 0; }));
     client.m_bCancel = true;
     worker.join();
 
@@ -131,7 +131,7 @@ TEST_F(UploadTest, CancelWhileTheServiceHoldsTheAnswerTakesNoneOfIt) {
 
     std::thread worker([&] { client.Upload(); });
     // Every value byte is out; the service holds its answer until the stall is lifted.
-    ASSERT_TRUE(servicetest::waitUntil([&] { return client.m_nPercent.load() == 100; }));
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_nPercent.load() == 100; }));
     client.m_bCancel = true;
     standin().setFault("", "post");
     worker.join();

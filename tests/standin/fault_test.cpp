@@ -10,6 +10,7 @@
 #include "tests/standin/raw_tls.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 using namespace standintest;
 using testsupport::Standin;
@@ -18,18 +19,6 @@ namespace {
 
 const std::string kMail = "user@example.jp";
 const std::string kPassword = "secret";
-
-template <typename Pred>
-bool waitUntil(Pred pred, std::chrono::seconds timeout = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 httplib::MultipartFormDataItems authForm() {
     return {text("ma", kMail), text("pw", kPassword)};
@@ -126,8 +115,8 @@ TEST(StandinFaults, StallHoldsTheAnswerUntilCleared) {
     standin.setFault("stall", "auth");
     auto answer =
         std::async(std::launch::async, [&] { return post(standin, "/api/userauth/", authForm()); });
-    ASSERT_TRUE(
-        waitUntil([&] { return standin.errorLog().find("stalling") != std::string::npos; }));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return standin.errorLog().find("stalling") != std::string::npos; }));
     EXPECT_EQ(standin.authCount(), 1);  // counted while it is held
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     standin.setFault("");
@@ -139,8 +128,8 @@ TEST(StandinFaults, SigtermEndsAStalledServiceCleanly) {
     standin.setFault("stall", "any");
     auto answer =
         std::async(std::launch::async, [&] { return post(standin, "/api/userauth/", authForm()); });
-    ASSERT_TRUE(
-        waitUntil([&] { return standin.errorLog().find("stalling") != std::string::npos; }));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return standin.errorLog().find("stalling") != std::string::npos; }));
     standin.stop();  // SIGTERM, then SIGKILL past its deadline
     EXPECT_EQ(standin.exitStatus(), 0) << standin.errorLog();
     EXPECT_EQ(answer.get(), "no answer");
