@@ -44,7 +44,9 @@ public:
             m_name = ":" + std::to_string(n);
             m_server = std::make_unique<ChildProcess>(
                 kXvfb,
-                std::vector<std::string>{m_name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+                // -noreset: the probe connection closing must not reset the server under the test.
+                std::vector<std::string>{m_name, "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                                         "-noreset"});
             if (!testsupport::WaitUntil([&] { return connect() != nullptr; }, 10s)) {
                 m_server.reset();
             }
