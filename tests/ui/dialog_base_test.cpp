@@ -156,6 +156,10 @@ TEST_F(DialogKeys, UploadProgressEndsOnEscAndCloseBoxButNotOnEnter) {
         dialog.m_client->m_nKind = 0;
         dialog.open();
         ASSERT_TRUE(dialog.isVisible());
+        // Nothing was started: no timer runs and the template's caption stays.
+        EXPECT_FALSE(dialog.IsTimerRunning(CFileuploadProgressDiag::TIMER_UPLOAD));
+        EXPECT_FALSE(dialog.IsTimerRunning(CFileuploadProgressDiag::TIMER_UPLOAD_LOG));
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "ユーザ認証中...");
         QTest::keyClick(dialog.GetDlgItem(res::IDC_CANCEL), Qt::Key_Return);
         QTest::keyClick(&dialog, Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_TRUE(dialog.isVisible());

@@ -186,4 +186,34 @@ TEST(AuthProgressDialog, EndsOnlyOnTheFinalStatusAndIgnoresEscEnterAndCloseBox) 
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// Every outcome but an accepted account ends the run with IDCANCEL, after the same closing text.
+TEST(AuthProgressDialog, EveryOtherOutcomeEndsWithCancel) {
+    testsupport::Standin standin;
+    standin.exportEnv();
+    uitest::MessageBoxRecorder messages;
+    const struct {
+        const char* fault;
+        const char* password;
+        int status;
+    } cases[] = {
+        {"", "wrong", CServiceClient::CS_AUTH_ERROR},
+        {"500", kPassword, CServiceClient::CS_SERVER_ERROR},
+        {"garbage", kPassword, CServiceClient::CS_NONE},
+        {"drop", kPassword, CServiceClient::CS_COMM_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        standin.setFault(c.fault, "auth");
+        CUserAuthProgressDiag dialog;
+        dialog.m_client->m_strMailAddr = kMail;
+        dialog.m_client->m_strPassword = c.password;
+        dialog.open();
+        ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog.isVisible(); }));
+        EXPECT_EQ(dialog.m_client->m_nStatus, c.status);
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+        EXPECT_EQ(dialog.GetDlgItemText(res::IDC_PROGRESS_TEXT), "アカウントの確認完了");
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 }  // namespace
