@@ -30,8 +30,9 @@ int CServiceClient::Authenticate() {
             http->QueryPostStat(stat);
             response = http->ProceedContext(service_request::kSmallSlice);
             if (stat.IsActive() && stat.TotalByte() != 0) {
-                // 32-bit unsigned arithmetic; the few bytes of this form cannot overflow it.
-                m_nPercent.store(static_cast<int32_t>(stat.PostedByte() * 100u / stat.TotalByte()));
+                // The few bytes of this form cannot overflow the 32-bit product.
+                m_nPercent.store(
+                    service_request::IntegerPercent(stat.PostedByte(), stat.TotalByte()));
             }
         }
 

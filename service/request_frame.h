@@ -19,6 +19,19 @@ inline constexpr uint32_t kRequestFlags = 0x84400F00;
 inline constexpr uint32_t kSmallSlice = 1024;    // authentication, upload log
 inline constexpr uint32_t kUploadSlice = 10240;  // file upload
 
+// Progress figures of a snapshot as a percentage; 0 when nothing is to be sent.
+// Authentication: posted × 100 / total in unsigned 32-bit arithmetic, quotient truncated.
+inline int32_t IntegerPercent(uint32_t posted, uint32_t total) {
+    return total == 0 ? 0 : static_cast<int32_t>(posted * 100u / total);
+}
+// Upload: the quotient first, in double precision, then times 100, truncated toward zero, so 29
+// of 100 bytes shows 28.
+inline int32_t QuotientPercent(uint32_t posted, uint32_t total) {
+    return total == 0 ? 0
+                      : static_cast<int32_t>(static_cast<double>(posted) /
+                                             static_cast<double>(total) * 100.0);
+}
+
 // A fresh client with the service's user agent, the system's proxy setting and the given text
 // mode (UTF-8 or the texts' own bytes).
 std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8);

@@ -60,10 +60,7 @@ int CServiceClient::RunUpload() {
             }
             const uint32_t total = stat.TotalByte();
             const uint32_t posted = stat.PostedByte();
-            // Quotient first, then times 100, truncated: 29 of 100 bytes shows 28.
-            m_nPercent.store(total == 0 ? 0
-                                        : static_cast<int32_t>(static_cast<double>(posted) /
-                                                               static_cast<double>(total) * 100.0));
+            m_nPercent.store(service_request::QuotientPercent(posted, total));
             if (total == posted) {
                 // Every value byte is out: the bar stands at 100 for a moment before the answer.
                 std::this_thread::sleep_for(m_pauseAfterValues);
