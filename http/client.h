@@ -112,7 +112,8 @@ private:
     plat::UniqueInternetHandle m_hInternet;
     plat::UniqueInternetHandle m_hConnection;
     plat::UniqueInternetHandle m_hRequest;
-    // File data is read ahead into this buffer, up to the end of the file's part.
+    // File data is read ahead into this buffer, up to the end of the file's part; a slice that
+    // fits lies whole in it, so that it goes out in one write.
     std::unique_ptr<uint8_t[]> m_pbyReadBuff;
     uint32_t m_dwReadBuffPos = 0;
     uint32_t m_dwReadBuffFill = 0;

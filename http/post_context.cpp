@@ -1,6 +1,7 @@
 // The multipart POST context of CHttpClientT: the body length worked out in advance, then one
 // part head, one value slice or the closing delimiter per step.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "http/client.h"
@@ -283,14 +284,19 @@ void CHttpClientT::_SendValueSlice(uint32_t nDesired) {
         }
         const ContextFile& file = *m_arrFiles.at(s.m_dwPostedFileCount - 1);
         for (uint32_t left = n; left > 0;) {
-            if (m_dwReadBuffPos == m_dwReadBuffFill) {
-                // Everything buffered has been written: the rest of the part is still unread.
-                const uint32_t want = std::min(kReadBufferSize, s.CurrParamRemainByte());
-                if (CHttpToolA::ReadFile(file.hFile, m_pbyReadBuff.get(), want) != want) {
+            const uint32_t buffered = m_dwReadBuffFill - m_dwReadBuffPos;
+            if (buffered < std::min(left, kReadBufferSize)) {
+                // The slice must go out in one write: the unsent bytes move to the front and
+                // the part's next unread bytes follow them.
+                std::memmove(m_pbyReadBuff.get(), m_pbyReadBuff.get() + m_dwReadBuffPos, buffered);
+                const uint32_t unread = s.CurrParamRemainByte() - buffered;
+                const uint32_t want = std::min(kReadBufferSize - buffered, unread);
+                if (CHttpToolA::ReadFile(file.hFile, m_pbyReadBuff.get() + buffered, want) !=
+                    want) {
                     ThrowHttpErrorByCode(HttpError::FileShortRead);
                 }
                 m_dwReadBuffPos = 0;
-                m_dwReadBuffFill = want;
+                m_dwReadBuffFill = buffered + want;
             }
             const uint32_t piece = std::min(left, m_dwReadBuffFill - m_dwReadBuffPos);
             _WritePost(m_pbyReadBuff.get() + m_dwReadBuffPos, piece, true);

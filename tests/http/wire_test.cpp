@@ -52,22 +52,39 @@ TEST_F(Wire, SingleTextParameterIs153BytesInFourSteps) {
 }
 
 TEST_F(Wire, FileGoesInSlicesOfDesiredSizeWithTheCrlfInTheLast) {
-    const std::string bytes = testsupport::makeBytes(25000, 7);
-    const std::string path = dir.writeFile("data.bin", bytes).string();
-    auto client = NewClient();
-    client->AddParam("upfiles[]", path.c_str(), ParamFile);
-    const PostRun run = RunContext(*client, server->url("/api/post/"), 10240);
-    ASSERT_TRUE(run.response);
+    // 130,000 bytes cross the 57,344-byte read buffer twice; a slice still goes out whole.
+    for (uint32_t size : {25000u, 130000u}) {
+        const std::string bytes = testsupport::makeBytes(size, 7);
+        const std::string path = dir.writeFile("data.bin", bytes).string();
+        auto client = NewClient();
+        client->AddParam("upfiles[]", path.c_str(), ParamFile);
+        const PostRun run = RunContext(*client, server->url("/api/post/"), 10240);
+        ASSERT_TRUE(run.response);
 
-    const auto request = OnlyRequest();
-    const std::string b = client->Boundary();
-    const std::string mime = "application/octet-stream";
-    const std::string head = FilePart(b, "upfiles[]", path, mime, "");
-    const std::string expected = FilePart(b, "upfiles[]", path, mime, bytes) + Closing(b);
-    EXPECT_TRUE(request.body == expected);
-    EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
-    EXPECT_EQ(run.steps, (std::vector<uint32_t>{static_cast<uint32_t>(head.size() - 2), 10240,
-                                                10240, 4520 + 2, 49}));
+        const auto request = server->requests().back();
+        const std::string b = client->Boundary();
+        const std::string mime = "application/octet-stream";
+        const auto head =
+            static_cast<uint32_t>(FilePart(b, "upfiles[]", path, mime, "").size() - 2);
+        const std::string expected = FilePart(b, "upfiles[]", path, mime, bytes) + Closing(b);
+        EXPECT_TRUE(request.body == expected);
+        EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
+
+        // Steps: the head, slices of 10,240 (the last one shorter, with its CRLF), the closing
+        // delimiter. Each slice is one write, so one TLS record.
+        std::vector<uint32_t> steps{head};
+        std::vector<uint32_t> records{head};
+        for (uint32_t left = size; left > 0; left -= std::min(left, 10240u)) {
+            steps.push_back(std::min(left, 10240u));
+            records.push_back(std::min(left, 10240u));
+        }
+        steps.back() += 2;
+        steps.push_back(49);
+        records.push_back(2);
+        records.push_back(49);
+        EXPECT_EQ(run.steps, steps) << size;
+        EXPECT_EQ(request.bodyRecords, records) << size;
+    }
 }
 
 TEST_F(Wire, PartsFollowTheMapOrderAndRepeatedNamesTheirInsertionOrder) {

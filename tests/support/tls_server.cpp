@@ -301,9 +301,14 @@ void TlsServer::serve(int fd) {
         const uint64_t stopAt = std::min(length, options.closeAfterBodyBytes.value_or(length));
         bool alive = true;
         while (request.bodyLength < stopAt) {
-            if (buffer.empty() && !readSome(buffer)) {
-                alive = false;
-                break;
+            if (buffer.empty()) {
+                if (!readSome(buffer)) {
+                    alive = false;
+                    break;
+                }
+                if (options.keepBodies) {
+                    request.bodyRecords.push_back(static_cast<uint32_t>(buffer.size()));
+                }
             }
             const size_t take =
                 static_cast<size_t>(std::min<uint64_t>(buffer.size(), stopAt - request.bodyLength));

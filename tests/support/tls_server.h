@@ -24,7 +24,10 @@ struct ReceivedRequest {
     std::vector<std::pair<std::string, std::string>> headers;  // in wire order
     std::string body;         // exactly Content-Length bytes (when bodies are kept)
     uint64_t bodyLength = 0;  // bytes of body read
-    bool complete = false;    // the whole announced body arrived
+    // Sizes of the TLS records that carried the body, in order (one SSL_read each; when bodies
+    // are kept): one client write of up to 16 KiB is one record.
+    std::vector<uint32_t> bodyRecords;
+    bool complete = false;  // the whole announced body arrived
     // The value of the first header of that name (case-insensitive).
     std::optional<std::string> header(const std::string& name) const;
     size_t headerCount(const std::string& name) const;
