@@ -1,8 +1,11 @@
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "http/client.h"
+#include "platform/file.h"
 #include "platform/service_location.h"
 #include "service/ServiceClient.h"
 #include "service/answer.h"
@@ -13,10 +16,35 @@ int CServiceClient::Upload() {
     return RunUpload();
 }
 
+namespace {
+
+// Whether the HTTP layer will be able to read `path`: a file it cannot open goes out as an
+// empty part, and such a file must never be overwritten afterwards as if it had been sent.
+bool CanBeSent(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return true;  // nothing there to lose
+    }
+    const plat::FileHandle file = plat::OpenFileForRead(path.c_str());
+    if (file == plat::kInvalidFile) {
+        return false;
+    }
+    plat::CloseFile(file);
+    return true;
+}
+
+}  // namespace
+
 int CServiceClient::RunUpload() {
     m_bPosting.store(true);
     m_nStatus.store(CS_BUSY);
     int32_t result = CS_NONE;
+    std::vector<bool> sendable;
+    if (m_bDeleteAfterUpload) {
+        for (const std::string& file : m_arrFiles) {
+            sendable.push_back(CanBeSent(file));
+        }
+    }
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
@@ -99,8 +127,10 @@ int CServiceClient::RunUpload() {
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.
     if (m_bDeleteAfterUpload && result == CS_UPLOAD_OK) {
-        for (const std::string& file : m_arrFiles) {
-            if (!WipeAndDeleteFile(file)) {
+        for (size_t i = 0; i < m_arrFiles.size(); ++i) {
+            // A file whose content could not be sent is kept and reported like one that
+            // could not be removed.
+            if (!sendable[i] || !WipeAndDeleteFile(m_arrFiles[i])) {
                 result = CS_DELETE_FAILED;
             }
         }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -166,6 +167,27 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
     EXPECT_EQ(readFile(busy.path()), busyBytes);
     EXPECT_EQ(fs::exists(locked), lock.locked());
     EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
+}
+
+// A file that exists but cannot be read goes out as an empty part; it must not then be
+// overwritten as if its content had been sent.
+TEST_F(UploadTest, UnreadableSourceIsNeverRemoved) {
+    const fs::path secret = dir.writeFile("write-only.txt", "not sent");
+    fs::permissions(secret, fs::perms::owner_write, fs::perm_options::replace);
+    if (::access(secret.c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "this user can read any file (root)";
+    }
+    CServiceClient client;
+    prepare(client);
+    client.m_bDeleteAfterUpload = true;
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path sent = dir.writeFile("sent.txt", "sent");
+    client.AddFile(secret.string());
+    client.AddFile(sent.string());
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_DELETE_FAILED);
+    fs::permissions(secret, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(readFile(secret), "not sent");
+    EXPECT_FALSE(fs::exists(sent));
 }
 
 TEST_F(UploadTest, RemovalOfEveryFileIsAnAcceptedUpload) {
