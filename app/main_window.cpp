@@ -44,12 +44,10 @@ CvelkariuploaderDlg::CvelkariuploaderDlg(const shell::SettingsStore& settings, Q
 }
 
 bool CvelkariuploaderDlg::OnInitDialog() {
-    // The FILE picture fills the button; the Setting button has no picture of its own.
-    m_btnFile->setIcon(res::ImageIcon(res::Image::FileButton));
+    // The FILE picture (set from the template) fills the button; the Setting button has no
+    // picture of its own.
     const int side = std::min(m_btnFile->width(), m_btnFile->height()) - 8;
     m_btnFile->setIconSize(QSize(side, side));
-    m_btnFile->setText(QString());
-    m_btnFile->setAccessibleName(QStringLiteral("FILE"));
     return true;
 }
 

@@ -1,8 +1,13 @@
 #include "res/images/images.h"
 
 #include <QFile>
+#include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 // Outside any namespace, as the resource initialiser requires.
 static void registerImageResource() {
@@ -48,24 +53,89 @@ QString at2x(const QString& path) {
     return result;
 }
 
-QIcon iconOf(const QString& path) {
-    QIcon icon;
-    if (!path.isEmpty()) {
-        icon.addFile(path);
-        icon.addFile(at2x(path));
+// An icon made of image files that are read only when the icon is first drawn or measured.
+// Qt's own file icons decode every file as it is added, so a window would pay for every size
+// and both resolutions of its icons before it first shows. Once needed, the files go into an
+// ordinary QIcon, which does the choosing and the disabled look.
+class LazyFileIconEngine : public QIconEngine {
+public:
+    struct File {
+        QString path;
+        QSize size;  // invalid: whatever size the file has
+    };
+
+    explicit LazyFileIconEngine(std::vector<File> files) : m_files(std::move(files)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
-    return icon;
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return loaded().pixmap(size, 1.0, mode, state);
+    }
+    // `size` is in device pixels; the loaded icon takes the size in logical pixels and the
+    // ratio, so that it picks the @2x file.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return loaded().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return loaded().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return loaded().availableSizes(mode, state);
+    }
+    bool isNull() override { return m_files.empty(); }
+    QString key() const override { return QStringLiteral("VelkariLazyFile"); }
+    QIconEngine* clone() const override {
+        auto* copy = new LazyFileIconEngine(m_files);
+        copy->m_icon = m_icon;  // shares what was read already
+        return copy;
+    }
+
+private:
+    const QIcon& loaded() {
+        if (m_icon.isNull()) {
+            for (const File& file : m_files) {
+                m_icon.addFile(file.path, file.size);
+            }
+        }
+        return m_icon;
+    }
+
+    std::vector<File> m_files;
+    QIcon m_icon;
+};
+
+QIcon lazyIcon(std::vector<LazyFileIconEngine::File> files) {
+    // The icon owns its engine.
+    return QIcon(new LazyFileIconEngine(std::move(files)));
+}
+
+QIcon iconOf(const QString& path) {
+    if (path.isEmpty()) {
+        return {};
+    }
+    return lazyIcon({{path, {}}, {at2x(path), {}}});
+}
+
+// Every picture kept is a PNG: reading it as one spares the image reader its probing of the
+// format plugins (which loads them) at the first picture a window shows.
+QPixmap readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QPixmap pixmapOf(const QString& path, qreal ratio) {
     if (path.isEmpty()) {
         return {};
     }
-    const QPixmap base(path);
+    const QPixmap base = readPng(path);
     if (ratio <= 1.0) {
         return base;
     }
-    QPixmap big(at2x(path));
+    QPixmap big = readPng(at2x(path));
     if (big.isNull()) {
         return base;
     }
@@ -134,11 +204,12 @@ QPixmap LabelPixmap(int index, qreal devicePixelRatio) {
 
 QIcon ProgramIcon() {
     ensureRegistered();
-    QIcon icon;
+    std::vector<LazyFileIconEngine::File> files;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/velkari/images/icons/%1.png").arg(size), QSize(size, size));
+        files.push_back(
+            {QStringLiteral(":/velkari/images/icons/%1.png").arg(size), QSize(size, size)});
     }
-    return icon;
+    return lazyIcon(std::move(files));
 }
 
 }  // namespace res
