@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -252,8 +253,18 @@ TEST(MainWindowRunner, DeclinedFirstRunEndsWithStatusZero) {
 // Setting button runs the account dialog and the window carries on.
 TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
     window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("VelkariUP"));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    auto* file = ui::FindControl<QAbstractButton>(&window, res::IDC_FILE_BUTTON);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_FALSE(file->icon().isNull());
+    EXPECT_EQ(file->accessibleName(), QStringLiteral("FILE"));
+
     QString offered;
     QString aboutTitle;
+    QStringList aboutTexts;
+    QString aboutButton;
     WindowScript script(10s);
     script.Then(
         "context menu", [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
@@ -269,6 +280,12 @@ TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
         });
     script.ThenWindow("about box", "CAboutDlg", [&](QWidget* w) {
         aboutTitle = w->windowTitle();
+        for (const QLabel* label : w->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                aboutTexts << label->text();
+            }
+        }
+        aboutButton = ui::FindControl<QAbstractButton>(w, IDOK)->text();
         tour::Shots(screenshotDir()).Take(w, "about-box");
         tour::ClickLater(w, IDOK);
     });
@@ -280,6 +297,9 @@ TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
     EXPECT_TRUE(script.Done()) << script.Failure().toStdString();
     EXPECT_EQ(offered.toStdString(), LoadAppString(IDS_ABOUTBOX));
     EXPECT_EQ(aboutTitle, QStringLiteral("バージョン情報"));
+    EXPECT_TRUE(aboutTexts.contains(QStringLiteral("Velkariアップローダー")))
+        << aboutTexts.join('|').toStdString();
+    EXPECT_EQ(aboutButton, QStringLiteral("OK"));
 
     auto* setting = ui::FindControl<QAbstractButton>(&window, res::IDC_SETTING_BUTTON);
     ASSERT_NE(setting, nullptr);

@@ -412,6 +412,16 @@ TEST_F(TransferDialog, InvalidInputShowsOneMessageAndSendsNothing) {
                                          Message(MB_ICONERROR, IDS_ERR_BAD_MAIL),
                                          Message(MB_ICONERROR, IDS_ERR_NO_PASSWORD)}));
     EXPECT_EQ(DialogState(d), state);
+
+    // Esc and the close box end the run with IDCANCEL; nothing is sent either way.
+    QTest::keyClick(subject, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), IDCANCEL);
+    d.open();
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), IDCANCEL);
+    EXPECT_EQ(m_messages.shown().size(), 3u);
     EXPECT_TRUE(m_standin.requests().empty());
     EXPECT_EQ(m_standin.authCount(), 1);  // the fixture's own login
 }
