@@ -1,6 +1,7 @@
 #include "app/shell/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include "res/strings.h"
@@ -35,6 +36,8 @@ int ShowMessageBox(int type, const std::string& text) {
     box.setDefaultButton(QMessageBox::Ok);
     if (okCancel) {
         box.setEscapeButton(QMessageBox::Cancel);
+        // The program's texts are Japanese; Qt's own button texts are not translated here.
+        box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
     }
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -97,6 +97,9 @@ TEST(AppMessageBox, RealBoxHasCaptionIconButtonsAndStaysOnTop) {
             title = box->windowTitle();
             icon = box->icon();
             cancel = box->button(QMessageBox::Cancel) != nullptr;
+            if (cancel) {
+                EXPECT_EQ(box->button(QMessageBox::Cancel)->text().toStdString(), "キャンセル");
+            }
             onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             appModal = box->windowModality() == Qt::ApplicationModal;
             box->button(c.press)->click();
