@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -92,6 +93,11 @@ protected:
     }
 
     std::vector<std::string> texts() const { return messages.Texts(); }
+    // True when every box shown so far had `type`.
+    bool allOfType(int type) const {
+        return std::all_of(messages.Shown().begin(), messages.Shown().end(),
+                           [type](const auto& seen) { return seen.type == type; });
+    }
 
     TempDir config;
     shell::SettingsStore settings{config / "velkariuploader.ini"};
@@ -134,6 +140,7 @@ TEST_F(MainWindowTest, DropLimits) {
         // The transfer dialog gets the dropped paths whole and in their order.
         EXPECT_EQ(drop(c.paths), c.opened ? std::optional(c.paths) : std::nullopt) << c.what;
         EXPECT_EQ(texts(), c.messages) << c.what;
+        EXPECT_TRUE(allOfType(MB_ICONERROR)) << c.what;
     }
 }
 
@@ -183,6 +190,12 @@ TEST_F(MainWindowTest, PickedFiles) {
     EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_ERR_TOO_MANY_FILES)});
 
     messages.Clear();
+    answer = std::vector{sparseFile(files, "whole.bin", 524'288'000)};
+    EXPECT_EQ(click(), std::nullopt);
+    EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_ERR_TOO_LARGE)});
+    EXPECT_TRUE(allOfType(MB_ICONERROR));
+
+    messages.Clear();
     auto ten = smallFiles(files, 9);
     ten.push_back(longPath);
     answer = ten;
@@ -210,6 +223,7 @@ TEST_F(MainWindowTest, MailWithoutTokenStartsButRefusesFiles) {
     EXPECT_FALSE(asked);
     const std::string noAccount = LoadAppString(IDS_ERR_NO_ACCOUNT);
     EXPECT_EQ(texts(), (std::vector{noAccount, noAccount}));
+    EXPECT_TRUE(allOfType(MB_ICONERROR));
 }
 
 // First run: 505 answered Cancel ends the program; OK and then Cancel in the account dialog
@@ -219,6 +233,7 @@ TEST_F(MainWindowTest, FirstRunDeclined) {
     messages.Answer(IDCANCEL);
     EXPECT_FALSE(window.SetUpAccountIfNeeded());
     EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
+    EXPECT_TRUE(allOfType(MB_OKCANCEL_INFORMATION));
 
     messages.Clear();
     WindowScript script(10s);
