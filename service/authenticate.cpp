@@ -36,23 +36,20 @@ int CServiceClient::Authenticate() {
             }
         }
 
-        if (response->GetStatus() != 200) {
-            result = CS_SERVER_ERROR;
-        } else if (auto text = service_request::ReadAnswerText(*response)) {
-            const auto answer = service_answer::ParseAuthAnswer(*text);
-            result = answer.result;
-            if (answer.token) {
-                m_strAccessToken = *answer.token;
-            }
-            if (answer.myFolderFreeCapa) {
-                m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
-            }
-            if (answer.myFolderSize) {
-                m_nMyFolderSize = *answer.myFolderSize;
-            }
-        } else {
-            result = CS_COMM_ERROR;  // answer past the cap
-        }
+        result = service_request::TakeAnswer(
+            *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                const auto answer = service_answer::ParseAuthAnswer(text);
+                if (answer.token) {
+                    m_strAccessToken = *answer.token;
+                }
+                if (answer.myFolderFreeCapa) {
+                    m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
+                }
+                if (answer.myFolderSize) {
+                    m_nMyFolderSize = *answer.myFolderSize;
+                }
+                return answer.result;
+            });
     } catch (const std::exception&) {
         // The HTTP layer's exceptions, and anything else it lets through: a worker thread must
         // never end with an exception.

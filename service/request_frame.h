@@ -39,4 +39,19 @@ std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8);
 // The whole answer body as text, untrimmed; nullopt when it is longer than the answer cap.
 std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response);
 
+// The end of every request once its response arrived: a status other than 200 is a server
+// error and the body is not read; an answer past the cap is a communication error; otherwise
+// `take` turns the answer text into the result (and takes its values).
+template <typename Take>
+int32_t TakeAnswer(Tavon::CHttpResponseT& response, int32_t serverError, int32_t commError,
+                   Take take) {
+    if (response.GetStatus() != 200) {
+        return serverError;
+    }
+    if (auto text = ReadAnswerText(response)) {
+        return take(*text);
+    }
+    return commError;
+}
+
 }  // namespace service_request

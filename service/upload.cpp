@@ -97,25 +97,24 @@ int CServiceClient::RunUpload() {
 
         if (m_bCancel.load()) {
             result = CS_CANCELLED;
-        } else if (response->GetStatus() != 200) {
-            result = CS_SERVER_ERROR;
-        } else if (auto text = service_request::ReadAnswerText(*response)) {
-            const auto answer = service_answer::ParseUploadAnswer(*text);
-            result = answer.result;
-            if (answer.transferDate) {
-                m_strTransferDate = *answer.transferDate;
-            }
-            if (answer.transferGid) {
-                m_strTransferGid = *answer.transferGid;
-            }
-            if (answer.storeDate) {
-                m_strStoreDate = *answer.storeDate;
-            }
-            if (answer.storeGid) {
-                m_strStoreGid = *answer.storeGid;
-            }
         } else {
-            result = CS_COMM_ERROR;  // answer past the cap
+            result = service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                    const auto answer = service_answer::ParseUploadAnswer(text);
+                    if (answer.transferDate) {
+                        m_strTransferDate = *answer.transferDate;
+                    }
+                    if (answer.transferGid) {
+                        m_strTransferGid = *answer.transferGid;
+                    }
+                    if (answer.storeDate) {
+                        m_strStoreDate = *answer.storeDate;
+                    }
+                    if (answer.storeGid) {
+                        m_strStoreGid = *answer.storeGid;
+                    }
+                    return answer.result;
+                });
         }
     } catch (const std::exception&) {
         response.reset();

@@ -42,14 +42,13 @@ int CServiceClient::PostUploadLog() {
 
         if (m_bCancel.load()) {
             result = CS_CANCELLED;
-        } else if (response->GetStatus() != 200) {
-            result = CS_SERVER_ERROR;
-        } else if (auto text = service_request::ReadAnswerText(*response)) {
-            // The history is kept as a whole; only its surrounding blank lines go.
-            m_strLogAnswer = std::string(service_answer::Trim(*text));
-            result = CS_LOG_OK;
         } else {
-            result = CS_COMM_ERROR;  // answer past the cap
+            result = service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                    // The history is kept as a whole; only its surrounding blank lines go.
+                    m_strLogAnswer = std::string(service_answer::Trim(text));
+                    return static_cast<int32_t>(CS_LOG_OK);
+                });
         }
     } catch (const std::exception&) {
         response.reset();
