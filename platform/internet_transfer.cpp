@@ -223,6 +223,8 @@ bool Configure(Request& r) {
     };
     set(CURLOPT_ERRORBUFFER, r.errorBuffer);
     set(CURLOPT_URL, url.c_str());
+    // The object name goes out as the caller wrote it (libcurl would remove dot segments).
+    set(CURLOPT_PATH_AS_IS, 1L);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_POST, 1L);

@@ -22,9 +22,10 @@ struct PostRun {
     std::unique_ptr<Tavon::CHttpResponseT> response;
 };
 
-inline PostRun RunContext(Tavon::CHttpClientT& client, const std::string& url, uint32_t nDesired) {
+inline PostRun RunContext(Tavon::CHttpClientT& client, const std::string& url, uint32_t nDesired,
+                          uint32_t flags = kServiceFlags) {
     PostRun run;
-    client.BeginUploadContext(url.c_str(), kServiceFlags);
+    client.BeginUploadContext(url.c_str(), flags);
     Tavon::CHttpPostStatT stat;
     for (;;) {
         client.QueryPostStat(stat);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "http/client.h"
 #include "tests/http/http_fixture.h"
@@ -84,15 +87,31 @@ TEST_F(PostStat, CheckedAccessorsThrowWhileInactive) {
     EXPECT_FALSE(stat.IsActive());
     EXPECT_EQ(stat.ActualPostedByte(), 0u);
     EXPECT_EQ(stat.CurrParamName(), nullptr);
-    try {
-        stat.TotalByte();
-        FAIL();
-    } catch (const httpclientexceptionA& e) {
-        EXPECT_EQ(e.ErrorCode(), 0);
-        EXPECT_STREQ(e.errmsg(), "CHttpPostStatT::TotalByte: The post context is not active.");
+    EXPECT_EQ(stat.CurrParamFilePath(), nullptr);
+    EXPECT_EQ(stat.CurrParamTotalByte(), 0u);
+    const std::vector<std::pair<std::string, std::function<void()>>> checked = {
+        {"ActualTotalByte", [&] { stat.ActualTotalByte(); }},
+        {"TotalByte", [&] { stat.TotalByte(); }},
+        {"PostedByte", [&] { stat.PostedByte(); }},
+        {"TotalCount", [&] { stat.TotalCount(); }},
+        {"PostedCount", [&] { stat.PostedCount(); }},
+        {"FileCount", [&] { stat.FileCount(); }},
+        {"PostedFileCount", [&] { stat.PostedFileCount(); }},
+        {"CurrParamPostedByte", [&] { stat.CurrParamPostedByte(); }},
+        {"CurrParamRemainByte", [&] { stat.CurrParamRemainByte(); }},
+        {"CurrParamIsFile", [&] { stat.CurrParamIsFile(); }},
+        {"CurrParamIsComplete", [&] { stat.CurrParamIsComplete(); }},
+    };
+    for (const auto& [name, call] : checked) {
+        try {
+            call();
+            ADD_FAILURE() << name;
+        } catch (const httpclientexceptionA& e) {
+            EXPECT_EQ(e.ErrorCode(), 0);
+            EXPECT_EQ(std::string(e.errmsg()),
+                      "CHttpPostStatT::" + name + ": The post context is not active.");
+        }
     }
-    EXPECT_THROW(stat.CurrParamIsComplete(), httpclientexceptionA);
-    EXPECT_THROW(stat.CurrParamRemainByte(), httpclientexceptionA);
 }
 
 }  // namespace

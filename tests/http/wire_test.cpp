@@ -186,6 +186,18 @@ TEST_F(Wire, FileTypeComesFromItsContent) {
     EXPECT_EQ(OnlyRequest().body, FilePart(b, "upfiles[]", path, "image/png", png) + Closing(b));
 }
 
+TEST_F(Wire, CacheControlGoesOutOnlyWithTheNoCacheFlag) {
+    for (uint32_t flags : {0u, 0x100u, kServiceFlags & ~0x100u}) {
+        auto client = NewClient();
+        ASSERT_TRUE(RunContext(*client, server->url("/"), 1024, flags).response);
+        const auto requests = server->requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().headerCount("Cache-Control"), (flags & 0x100u) ? 1u : 0u)
+            << std::hex << flags;
+        EXPECT_EQ(requests.back().headerCount("Pragma"), 0u);
+    }
+}
+
 TEST_F(Wire, SameClientPostsItsMapAgainAfterAContext) {
     auto client = NewClient();
     client->AddParam("a", "1");
@@ -215,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WireObject,
                          ::testing::Values(ObjectCase{"/api/x/", "POST /api/x/ HTTP/1.1"},
                                            ObjectCase{"/a?b=1", "POST /a?b=1 HTTP/1.1"},
                                            ObjectCase{"?b=1", "POST /?b=1 HTTP/1.1"},
-                                           ObjectCase{"", "POST / HTTP/1.1"}));
+                                           ObjectCase{"", "POST / HTTP/1.1"},
+                                           // Sent as written, dot segments included.
+                                           ObjectCase{"/a/../b/./c", "POST /a/../b/./c HTTP/1.1"}));
 
 TEST_F(Wire, PlainHttpSchemeDoesNotSpeakTls) {
     auto client = NewClient();
