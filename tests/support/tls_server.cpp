@@ -21,6 +21,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "standin/certificate.h"
+
 namespace testsupport {
 
 namespace {
@@ -29,31 +31,7 @@ template <typename T, void (*Free)(T*)>
 struct Deleter {
     void operator()(T* p) const { Free(p); }
 };
-using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using SslPtr = std::unique_ptr<SSL, Deleter<SSL, SSL_free>>;
-
-bool AddExtension(X509* cert, int nid, const char* value) {
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext) {
-        return false;
-    }
-    const bool ok = X509_add_ext(cert, ext, -1) == 1;
-    X509_EXTENSION_free(ext);
-    return ok;
-}
-
-bool WritePem(const std::filesystem::path& path, const std::function<int(FILE*)>& write) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
-        return false;
-    }
-    const bool ok = write(f) == 1;
-    return std::fclose(f) == 0 && ok;
-}
 
 std::string Lower(std::string s) {
     for (char& c : s) {
@@ -97,36 +75,7 @@ size_t ReceivedRequest::headerCount(const std::string& name) const {
 
 std::string writeTestCertificate(const std::filesystem::path& certFile,
                                  const std::filesystem::path& keyFile) {
-    PkeyPtr key(EVP_EC_gen("P-256"));
-    X509Ptr cert(X509_new());
-    if (!key || !cert) {
-        return "cannot create a key";
-    }
-    X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), static_cast<long>(time(nullptr)));
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert.get(), name);
-    if (!AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
-        !AddExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") ||
-        !AddExtension(cert.get(), NID_subject_key_identifier, "hash") ||
-        !AddExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")) {
-        return "cannot add extensions";
-    }
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {
-        return "cannot sign";
-    }
-    if (!WritePem(certFile, [&](FILE* f) { return PEM_write_X509(f, cert.get()); }) ||
-        !WritePem(keyFile, [&](FILE* f) {
-            return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        })) {
-        return "cannot write the PEM files";
-    }
-    return "";
+    return standin::writeSelfSignedCertificate(certFile, keyFile);
 }
 
 TlsServer::TlsServer(const std::filesystem::path& folder) : TlsServer(folder, Options()) {}
