@@ -29,22 +29,26 @@ QMessageBox::Icon IconFor(int type) {
 }
 
 int ShowMessageBox(int type, const std::string& text) {
-    QMessageBox box(IconFor(type), QString::fromUtf8(kMessageBoxCaption),
-                    QString::fromStdString(text));
-    const bool okCancel = (type & 0x0F) == 0x01;
-    box.setStandardButtons(okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    if (okCancel) {
-        box.setEscapeButton(QMessageBox::Cancel);
-        // The program's texts are Japanese; Qt's own button texts are not translated here.
-        box.button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
-    }
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    return CreateMessageBox(type, text)->exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text) {
+    auto box = std::make_unique<QMessageBox>(IconFor(type), QString::fromUtf8(kMessageBoxCaption),
+                                             QString::fromStdString(text));
+    const bool okCancel = (type & 0x0F) == 0x01;
+    box->setStandardButtons(okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    if (okCancel) {
+        box->setEscapeButton(QMessageBox::Cancel);
+        // The program's texts are Japanese; Qt's own button texts are not translated here.
+        box->button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+    }
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box;
+}
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     MessageBoxHook previous = std::move(Hook());

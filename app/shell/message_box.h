@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class QMessageBox;
 
 // Message-box types and results, with the values of the platform they come from.
 enum : int {
@@ -25,5 +28,9 @@ inline constexpr const char* kMessageBoxCaption = "Velkariアップローダ";
 // type and the text and returns the button. Returns the hook it replaced.
 using MessageBoxHook = std::function<int(int type, const std::string& text)>;
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// The box AppMessageBox shows for `type` and `text`, not yet shown (pictures of it are taken
+// from this same box).
+std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text);
 
 }  // namespace shell

@@ -28,24 +28,12 @@ QString Shots::Take(QWidget* window, const QString& name) {
 }
 
 QString Shots::TakeMessageBox(int type, const QString& text, const QString& name) {
-    QMessageBox::Icon icon = QMessageBox::Information;
-    switch (type & 0xF0) {
-        case MB_ICONERROR:
-            icon = QMessageBox::Critical;
-            break;
-        case MB_ICONEXCLAMATION:
-            icon = QMessageBox::Warning;
-            break;
-        default:
-            break;
-    }
-    QMessageBox box(icon, QString::fromUtf8(shell::kMessageBoxCaption), text,
-                    (type & 0x0F) == 1 ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+    const auto box = shell::CreateMessageBox(type, text.toStdString());
     // The box lays itself out when shown; show it unfocused for the picture only.
-    box.setAttribute(Qt::WA_ShowWithoutActivating);
-    box.show();
-    const QString path = Take(&box, name);
-    box.hide();
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->show();
+    const QString path = Take(box.get(), name);
+    box->hide();
     return path;
 }
 
