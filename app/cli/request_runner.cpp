@@ -71,6 +71,9 @@ int RequestRunner::Run(int32_t kind) {
         const auto started = std::chrono::steady_clock::now();
         std::unique_lock lock(mutex);
         bool drawn = false;
+        // The speed is that of the value bytes: once they are all out, the wait for the answer
+        // does not count.
+        double valuesDoneAt = -1;
         while (!wake.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
             if (Interrupted()) {
                 m_client.m_bCancel = true;
@@ -78,9 +81,15 @@ int RequestRunner::Run(int32_t kind) {
             if (m_showProgress && kind != CServiceClient::RK_UPLOAD_LOG &&
                 m_client.m_bPosting.load(std::memory_order_acquire)) {
                 const int percent = m_client.m_nPercent.load();
-                const double elapsed =
+                double elapsed =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
                         .count();
+                if (percent >= 100 && valuesDoneAt < 0) {
+                    valuesDoneAt = elapsed;
+                }
+                if (valuesDoneAt >= 0) {
+                    elapsed = valuesDoneAt;
+                }
                 std::cerr << "\r"
                           << RenderProgressLine(LabelFor(kind), percent,
                                                 m_totalBytes * static_cast<uint64_t>(percent) / 100,
