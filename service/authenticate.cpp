@@ -1,4 +1,3 @@
-#include <exception>
 #include <memory>
 
 #include "http/client.h"
@@ -10,55 +9,47 @@
 int CServiceClient::Authenticate() {
     m_nPercent.store(0);
     m_nStatus.store(CS_BUSY);
-    int32_t result = CS_NONE;
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    try {
-        http = service_request::NewHttpClient(true);
-        http->AddParam("ma", m_strMailAddr.c_str());
-        if (!m_strPassword.empty()) {
-            http->AddParam("pw", m_strPassword.c_str());
-        } else {
-            http->AddParam("axstoken", m_strAccessToken.c_str());
-        }
-        http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
-                                 service_request::kRequestFlags);
-
-        Tavon::CHttpPostStatT stat;
-        while (!response) {
-            http->QueryPostStat(stat);
-            response = http->ProceedContext(service_request::kSmallSlice);
-            if (stat.IsActive() && stat.TotalByte() != 0) {
-                // The few bytes of this form cannot overflow the 32-bit product.
-                m_nPercent.store(
-                    service_request::IntegerPercent(stat.PostedByte(), stat.TotalByte()));
+    const int32_t result =
+        service_request::GuardRequest(http, response, CS_COMM_ERROR, [&]() -> int32_t {
+            http = service_request::NewHttpClient(true);
+            http->AddParam("ma", m_strMailAddr.c_str());
+            if (!m_strPassword.empty()) {
+                http->AddParam("pw", m_strPassword.c_str());
+            } else {
+                http->AddParam("axstoken", m_strAccessToken.c_str());
             }
-        }
+            http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
+                                     service_request::kRequestFlags);
 
-        result = service_request::TakeAnswer(
-            *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                const auto answer = service_answer::ParseAuthAnswer(text);
-                if (answer.token) {
-                    m_strAccessToken = *answer.token;
+            Tavon::CHttpPostStatT stat;
+            while (!response) {
+                http->QueryPostStat(stat);
+                response = http->ProceedContext(service_request::kSmallSlice);
+                if (stat.IsActive() && stat.TotalByte() != 0) {
+                    // The few bytes of this form cannot overflow the 32-bit product.
+                    m_nPercent.store(
+                        service_request::IntegerPercent(stat.PostedByte(), stat.TotalByte()));
                 }
-                if (answer.myFolderFreeCapa) {
-                    m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
-                }
-                if (answer.myFolderSize) {
-                    m_nMyFolderSize = *answer.myFolderSize;
-                }
-                return answer.result;
-            });
-    } catch (const std::exception&) {
-        // The HTTP layer's exceptions, and anything else it lets through: a worker thread must
-        // never end with an exception.
-        response.reset();
-        if (http) {
-            http->CancelContext();
-        }
-        result = CS_COMM_ERROR;
-    }
+            }
+
+            return service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                    const auto answer = service_answer::ParseAuthAnswer(text);
+                    if (answer.token) {
+                        m_strAccessToken = *answer.token;
+                    }
+                    if (answer.myFolderFreeCapa) {
+                        m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
+                    }
+                    if (answer.myFolderSize) {
+                        m_nMyFolderSize = *answer.myFolderSize;
+                    }
+                    return answer.result;
+                });
+        });
     response.reset();
     http.reset();
     return Finish(result);

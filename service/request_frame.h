@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,24 @@ std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8);
 
 // The whole answer body as text, untrimmed; nullopt when it is longer than the answer cap.
 std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response);
+
+// Runs the steps of a request that can fail in the HTTP layer. Any exception (the layer's, or
+// anything else it lets through: a worker thread must never end with one) releases the response,
+// abandons the POST context, closing what it still holds, and gives `commError`.
+template <typename Steps>
+int32_t GuardRequest(std::unique_ptr<Tavon::CHttpClientT>& http,
+                     std::unique_ptr<Tavon::CHttpResponseT>& response, int32_t commError,
+                     Steps steps) {
+    try {
+        return steps();
+    } catch (const std::exception&) {
+        response.reset();
+        if (http) {
+            http->CancelContext();
+        }
+        return commError;
+    }
+}
 
 // The end of every request once its response arrived: a status other than 200 is a server
 // error and the body is not read; an answer past the cap is a communication error; otherwise

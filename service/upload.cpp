@@ -1,4 +1,3 @@
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -38,7 +37,6 @@ bool CanBeSent(const std::string& path) {
 int CServiceClient::RunUpload() {
     m_bPosting.store(true);
     m_nStatus.store(CS_BUSY);
-    int32_t result = CS_NONE;
     std::vector<bool> sendable;
     if (m_bDeleteAfterUpload) {
         for (const std::string& file : m_arrFiles) {
@@ -48,7 +46,7 @@ int CServiceClient::RunUpload() {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    try {
+    int32_t result = service_request::GuardRequest(http, response, CS_COMM_ERROR, [&]() -> int32_t {
         http = service_request::NewHttpClient(true);
         m_nPercent.store(0);
 
@@ -96,33 +94,26 @@ int CServiceClient::RunUpload() {
         }
 
         if (m_bCancel.load()) {
-            result = CS_CANCELLED;
-        } else {
-            result = service_request::TakeAnswer(
-                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                    const auto answer = service_answer::ParseUploadAnswer(text);
-                    if (answer.transferDate) {
-                        m_strTransferDate = *answer.transferDate;
-                    }
-                    if (answer.transferGid) {
-                        m_strTransferGid = *answer.transferGid;
-                    }
-                    if (answer.storeDate) {
-                        m_strStoreDate = *answer.storeDate;
-                    }
-                    if (answer.storeGid) {
-                        m_strStoreGid = *answer.storeGid;
-                    }
-                    return answer.result;
-                });
+            return CS_CANCELLED;
         }
-    } catch (const std::exception&) {
-        response.reset();
-        if (http) {
-            http->CancelContext();
-        }
-        result = CS_COMM_ERROR;
-    }
+        return service_request::TakeAnswer(
+            *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                const auto answer = service_answer::ParseUploadAnswer(text);
+                if (answer.transferDate) {
+                    m_strTransferDate = *answer.transferDate;
+                }
+                if (answer.transferGid) {
+                    m_strTransferGid = *answer.transferGid;
+                }
+                if (answer.storeDate) {
+                    m_strStoreDate = *answer.storeDate;
+                }
+                if (answer.storeGid) {
+                    m_strStoreGid = *answer.storeGid;
+                }
+                return answer.result;
+            });
+    });
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.
     if (m_bDeleteAfterUpload && result == CS_UPLOAD_OK) {

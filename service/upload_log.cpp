@@ -1,4 +1,3 @@
-#include <exception>
 #include <memory>
 
 #include "http/client.h"
@@ -11,52 +10,45 @@ int CServiceClient::PostUploadLog() {
     m_bCancel.store(false);
     m_bPosting.store(true);
     m_nStatus.store(CS_BUSY);
-    int32_t result = CS_NONE;
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    try {
-        // The identifiers and the account go out as their own bytes, not converted to UTF-8.
-        http = service_request::NewHttpClient(false);
-        m_nPercent.store(0);
-        http->AddParam("ma", m_strMailAddr.c_str());
-        http->AddParam("axstoken", m_strAccessToken.c_str());
-        if (!m_strTransferGid.empty()) {
-            http->AddParam("gid[]", m_strTransferGid.c_str());
-        }
-        if (!m_strStoreGid.empty()) {
-            http->AddParam("gid[]", m_strStoreGid.c_str());
-        }
-        http->BeginUploadContext(plat::ServiceUrl("/api/log/uploader.php").c_str(),
-                                 service_request::kRequestFlags);
-
-        Tavon::CHttpPostStatT stat;
-        while (!response) {
-            if (m_bCancel.load()) {
-                http->CancelContext();
-                break;
+    const int32_t result =
+        service_request::GuardRequest(http, response, CS_COMM_ERROR, [&]() -> int32_t {
+            // The identifiers and the account go out as their own bytes, not converted to UTF-8.
+            http = service_request::NewHttpClient(false);
+            m_nPercent.store(0);
+            http->AddParam("ma", m_strMailAddr.c_str());
+            http->AddParam("axstoken", m_strAccessToken.c_str());
+            if (!m_strTransferGid.empty()) {
+                http->AddParam("gid[]", m_strTransferGid.c_str());
             }
-            http->QueryPostStat(stat);
-            response = http->ProceedContext(service_request::kSmallSlice);
-        }
+            if (!m_strStoreGid.empty()) {
+                http->AddParam("gid[]", m_strStoreGid.c_str());
+            }
+            http->BeginUploadContext(plat::ServiceUrl("/api/log/uploader.php").c_str(),
+                                     service_request::kRequestFlags);
 
-        if (m_bCancel.load()) {
-            result = CS_CANCELLED;
-        } else {
-            result = service_request::TakeAnswer(
+            Tavon::CHttpPostStatT stat;
+            while (!response) {
+                if (m_bCancel.load()) {
+                    http->CancelContext();
+                    break;
+                }
+                http->QueryPostStat(stat);
+                response = http->ProceedContext(service_request::kSmallSlice);
+            }
+
+            if (m_bCancel.load()) {
+                return CS_CANCELLED;
+            }
+            return service_request::TakeAnswer(
                 *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
                     // The history is kept as a whole; only its surrounding blank lines go.
                     m_strLogAnswer = std::string(service_answer::Trim(text));
                     return static_cast<int32_t>(CS_LOG_OK);
                 });
-        }
-    } catch (const std::exception&) {
-        response.reset();
-        if (http) {
-            http->CancelContext();
-        }
-        result = CS_COMM_ERROR;
-    }
+        });
 
     Finish(result);
     m_bPosting.store(false);
