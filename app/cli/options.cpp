@@ -15,26 +15,40 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
-// Takes the value of an option given as "--opt VALUE" or "--opt=VALUE".
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view opt,
-               std::string& value, bool& matched, std::string& error) {
-    const std::string& a = args[i];
-    if (a == opt) {
-        matched = true;
-        if (i + 1 >= args.size()) {
-            error = std::string(opt) + " needs a value";
-            return false;
+// The options of send that take a value, as "--opt VALUE" or "--opt=VALUE".
+bool TakesValue(const std::string& name) {
+    for (const char* opt : {"--to", "--subject", "--message", "--message-file", "--history"}) {
+        if (name == opt) {
+            return true;
         }
-        value = args[++i];
-        return true;
     }
-    if (a.size() > opt.size() && a.compare(0, opt.size(), opt) == 0 && a[opt.size()] == '=') {
-        matched = true;
-        value = a.substr(opt.size() + 1);
-        return true;
+    return false;
+}
+
+// Applies the value of one value-taking option of send; returns "" or what is wrong.
+std::string ApplySendValue(const std::string& name, const std::string& value, SendOptions& o,
+                           bool& messageGiven) {
+    if (name == "--to") {
+        if (o.recipients.size() == 4) {
+            return "at most four recipients (--to) can be given";
+        }
+        o.recipients.push_back(ParseRecipient(value));
+    } else if (name == "--subject") {
+        o.subject = value;
+    } else if (name == "--message" || name == "--message-file") {
+        if (messageGiven) {
+            return "give --message or --message-file once";
+        }
+        messageGiven = true;
+        if (name == "--message") {
+            o.message = value;
+        } else {
+            o.messageFile = value;
+        }
+    } else {  // --history
+        o.historyFile = value;
     }
-    matched = false;
-    return true;
+    return {};
 }
 
 std::optional<Command> ParseSend(const std::vector<std::string>& args, std::string& error) {
@@ -47,70 +61,34 @@ std::optional<Command> ParseSend(const std::vector<std::string>& args, std::stri
         const std::string& a = args[i];
         if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
             o.files.push_back(a);
-            continue;
-        }
-        if (a == "--") {
+        } else if (a == "--") {
             onlyFiles = true;
-            continue;
-        }
-        std::string value;
-        bool matched = false;
-        if (!TakeValue(args, i, "--to", value, matched, error)) {
-            return std::nullopt;
-        }
-        if (matched) {
-            if (o.recipients.size() == 4) {
-                error = "at most four recipients (--to) can be given";
-                return std::nullopt;
-            }
-            o.recipients.push_back(ParseRecipient(value));
-            continue;
-        }
-        if (!TakeValue(args, i, "--subject", o.subject, matched, error)) {
-            return std::nullopt;
-        }
-        if (matched) {
-            continue;
-        }
-        if (!TakeValue(args, i, "--message", o.message, matched, error)) {
-            return std::nullopt;
-        }
-        if (matched) {
-            if (messageGiven) {
-                error = "give --message or --message-file once";
-                return std::nullopt;
-            }
-            messageGiven = true;
-            continue;
-        }
-        if (!TakeValue(args, i, "--message-file", value, matched, error)) {
-            return std::nullopt;
-        }
-        if (matched) {
-            if (messageGiven) {
-                error = "give --message or --message-file once";
-                return std::nullopt;
-            }
-            messageGiven = true;
-            o.messageFile = value;
-            continue;
-        }
-        if (!TakeValue(args, i, "--history", value, matched, error)) {
-            return std::nullopt;
-        }
-        if (matched) {
-            o.historyFile = value;
-            continue;
-        }
-        if (a == "--download-password-stdin") {
+        } else if (a == "--download-password-stdin") {
             o.downloadPasswordFromStdin = true;
         } else if (a == "--my-folder") {
             o.myFolder = true;
         } else if (a == "--remove-after") {
             o.removeAfter = true;
         } else {
-            error = "unknown option " + a;
-            return std::nullopt;
+            const auto eq = a.find('=');
+            const std::string name = a.substr(0, eq);
+            if (!TakesValue(name)) {
+                error = "unknown option " + name;
+                return std::nullopt;
+            }
+            std::string value;
+            if (eq != std::string::npos) {
+                value = a.substr(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = name + " needs a value";
+                return std::nullopt;
+            }
+            error = ApplySendValue(name, value, o, messageGiven);
+            if (!error.empty()) {
+                return std::nullopt;
+            }
         }
     }
     if (o.files.empty()) {
