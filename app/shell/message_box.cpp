@@ -59,7 +59,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
 }  // namespace shell
 
 int AppMessageBox(int type, unsigned id) {
-    const std::string text = LoadAppString(static_cast<uint16_t>(id));
+    return AppMessageBoxText(type, LoadAppString(static_cast<uint16_t>(id)));
+}
+
+int AppMessageBoxText(int type, const std::string& text) {
     if (const auto& hook = shell::Hook(); hook) {
         return hook(type, text);
     }

@@ -4,20 +4,15 @@
 #include <memory>
 #include <string>
 
-class QMessageBox;
+#include "res/message_types.h"
 
-// Message-box types and results, with the values of the platform they come from.
-enum : int {
-    MB_ICONERROR = 0x10,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONINFORMATION = 0x40,
-    MB_OKCANCEL_INFORMATION = 0x41,
-};
-enum : int { IDOK = 1, IDCANCEL = 2 };
+class QMessageBox;
 
 // Shows string-table entry `id` in a message box with the caption "Velkariアップローダ", top-most
 // and modal for the application, and returns IDOK or IDCANCEL. User-interface thread only.
 int AppMessageBox(int type, unsigned id);
+// The same with a text of its own (a message that names a file, for instance).
+int AppMessageBoxText(int type, const std::string& text);
 
 namespace shell {
 
