@@ -5,6 +5,7 @@
 
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/logic/request_run.h"
 #include "ui/user_auth_diag.h"
 
 namespace {
@@ -33,11 +34,8 @@ bool CFileuploadProgressDiag::OnInitDialog() {
     auto* bar = Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS);
     bar->setRange(0, 100);
     bar->setValue(0);
-    // The client may come from an earlier run: its final status must not end this one.
-    m_client->m_nStatus = CServiceClient::CS_BUSY;
-    m_client->m_nPercent = 0;
-    // A Cancel of an earlier run must not stop this one; a Cancel of this run is kept from here.
-    m_client->m_bCancel = false;
+    // A Cancel of this run is kept from here on.
+    uilogic::PrepareRun(*m_client);
     switch (m_client->m_nKind) {
         case CServiceClient::RK_MYFOLDER:
         case CServiceClient::RK_TRANSFER:
@@ -78,30 +76,7 @@ void CFileuploadProgressDiag::OnUploadTick() {
         return;  // still authenticating or uploading
     }
     KillTimer(TIMER_UPLOAD);
-    switch (status) {
-        case CServiceClient::CS_UPLOAD_OK:
-            EndDialog(IDOK);
-            break;
-        case CServiceClient::CS_DELETE_FAILED:
-            AppMessageBox(MB_ICONEXCLAMATION, IDS_WARN_DELETE_FAILED);
-            EndDialog(IDOK);
-            break;
-        case CServiceClient::CS_AUTH_ERROR: {
-            AppMessageBox(MB_ICONERROR, IDS_ERR_ACCOUNT_WRONG);
-            CUserAuthDiag account(m_settings, this);
-            account.exec();
-            EndDialog(IDCANCEL);
-            break;
-        }
-        case CServiceClient::CS_STORE_FAILED:
-            AppMessageBox(MB_ICONERROR, IDS_ERR_STORE_FAILED);
-            EndDialog(IDCANCEL);
-            break;
-        default:
-            AppMessageBox(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT);
-            EndDialog(IDCANCEL);
-            break;
-    }
+    EndWith(uilogic::InterpretRun(m_client->m_nKind, status));
 }
 
 void CFileuploadProgressDiag::OnUploadLogTick() {
@@ -114,12 +89,18 @@ void CFileuploadProgressDiag::OnUploadLogTick() {
         return;
     }
     KillTimer(TIMER_UPLOAD_LOG);
-    if (status == CServiceClient::CS_LOG_OK) {
-        EndDialog(IDOK);
-        return;
+    EndWith(uilogic::InterpretRun(m_client->m_nKind, status));
+}
+
+void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
+    if (!verdict.message.empty()) {
+        AppMessageBoxText(verdict.boxType, verdict.message);
     }
-    AppMessageBox(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT);
-    EndDialog(IDCANCEL);
+    if (verdict.askAccount) {
+        CUserAuthDiag account(m_settings, this);
+        account.exec();
+    }
+    EndDialog(verdict.result == uilogic::RunResult::Accepted ? IDOK : IDCANCEL);
 }
 
 void CFileuploadProgressDiag::OnBnClickedCancel() {

@@ -5,6 +5,7 @@
 #include "app/shell/settings.h"
 #include "service/ServiceClient.h"
 #include "ui/dialog_base.h"
+#include "ui/logic/request_run.h"
 
 // Runs one request of an upload on a worker thread while it shows a progress bar and the
 // percentage in its caption. The kind in m_client selects the request: RK_TRANSFER and
@@ -46,6 +47,8 @@ private:
     void OnUploadTick();
     void OnUploadLogTick();
     void ShowProgress();
+    // Tells the user what the verdict says and ends the run.
+    void EndWith(const uilogic::RunVerdict& verdict);
 
     const shell::SettingsStore& m_settings;
 };

@@ -3,15 +3,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDropEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
-#include <QUrl>
 
 #include "platform/service_location.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/dropped_files.h"
 #include "ui/fileupload_progress_diag.h"
 #include "ui/logic/size_text.h"
 #include "ui/logic/text_limits.h"
@@ -19,26 +17,6 @@
 #include "ui/shell_hooks.h"
 #include "ui/text_limit.h"
 #include "ui/upload_finish_dialog.h"
-
-namespace {
-
-// The local paths of a drag, whole and in the file system's encoding; empty when it carries
-// anything that is not a local file.
-std::vector<std::string> DroppedPaths(const QMimeData* data) {
-    std::vector<std::string> paths;
-    if (!data || !data->hasUrls()) {
-        return paths;
-    }
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) {
-            return {};
-        }
-        paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-    }
-    return paths;
-}
-
-}  // namespace
 
 CMessageEditDialog::CMessageEditDialog(const shell::SettingsStore& settings, QWidget* parent)
     : CDialogBase(res::IDD_TRANSFER, parent), m_settings(settings) {
@@ -117,28 +95,15 @@ void CMessageEditDialog::OnDropFiles(const std::vector<std::string>& paths) {
 bool CMessageEditDialog::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!DroppedPaths(drag->mimeData()).empty()) {
-                drag->setDropAction(Qt::CopyAction);
-                drag->accept();
-            } else {
-                drag->ignore();
+        case QEvent::DragMove:
+            ui::AnswerFileDrag(static_cast<QDropEvent*>(event));
+            return true;
+        case QEvent::Drop:
+            if (const auto paths = ui::AnswerFileDrag(static_cast<QDropEvent*>(event));
+                !paths.empty()) {
+                OnDropFiles(paths);
             }
             return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const auto paths = DroppedPaths(drop->mimeData());
-            if (paths.empty()) {
-                drop->ignore();
-                return true;
-            }
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            OnDropFiles(paths);
-            return true;
-        }
         default:
             return CDialogBase::eventFilter(watched, event);
     }
@@ -194,8 +159,9 @@ void CMessageEditDialog::OnClickedUpload() {
     // A fresh progress dialog (and client) for every attempt; a repeated attempt sends all again.
     CFileuploadProgressDiag progress(m_settings, this);
     progress.m_client->m_pauseAfterValues = m_pauseAfterValues;
-    const auto outcome = uilogic::SendTransfer(request, *progress.m_client,
-                                               [&progress](int32_t) { return progress.exec(); });
+    const auto outcome = uilogic::SendTransfer(request, *progress.m_client, [&progress] {
+        return progress.exec() == IDOK ? uilogic::RunResult::Accepted : uilogic::RunResult::Stopped;
+    });
     if (outcome.messageId != 0) {
         AppMessageBox(MB_ICONERROR, outcome.messageId);
         return;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "res/resource_ids.h"
+#include "ui/logic/request_run.h"
 
 CUserAuthProgressDiag::CUserAuthProgressDiag(QWidget* parent)
     : CDialogBase(res::IDD_AUTH_PROGRESS, parent) {}
@@ -14,8 +15,7 @@ bool CUserAuthProgressDiag::OnInitDialog() {
     bar->setValue(0);
     SetDlgItemText(res::IDC_PROGRESS_TEXT, "Velkariサーバと通信中です...");
     // The status of an earlier request must not be taken for this one's.
-    m_client->m_nStatus = CServiceClient::CS_BUSY;
-    m_client->m_nPercent = 0;
+    uilogic::PrepareRun(*m_client);
     std::thread([client = m_client] { client->Authenticate(); }).detach();
     SetTimer(TIMER_AUTH, kTickMs);
     return true;

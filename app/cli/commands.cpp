@@ -154,8 +154,7 @@ int RunSend(const SendOptions& options, const shell::SettingsStore& settings) {
 
     CServiceClient client;
     RequestRunner runner(client, files.totalSize());
-    const auto outcome =
-        uilogic::SendTransfer(request, client, [&](int32_t kind) { return runner.Run(kind); });
+    const auto outcome = uilogic::SendTransfer(request, client, [&runner] { return runner.Run(); });
     if (outcome.messageId != 0) {
         PrintMessage(outcome.messageId);
         return kExitInvalid;

@@ -4,20 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/logic/request_run.h"
+
 namespace cli {
 
-// Exit codes of velkari-upload.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitHistory = 1,        // sent, but the history file could not be written
-    kExitUsage = 2,          // bad command line
-    kExitInvalid = 3,        // input refused before anything was sent
-    kExitAccount = 4,        // no account configured, or the service rejected it
-    kExitMyFolderFull = 5,   // the my folder could not take the files
-    kExitCommunication = 6,  // the service could not be reached or answered an error
-    kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
-    kExitCancelled = 130,    // Ctrl-C
-};
+// Exit codes of velkari-upload: those of the shared workflow.
+using enum uilogic::ExitCode;
 
 struct Recipient {
     std::string name;

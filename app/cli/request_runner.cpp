@@ -12,7 +12,6 @@
 
 #include "app/cli/options.h"
 #include "app/cli/progress_line.h"
-#include "app/shell/message_box.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 
@@ -22,10 +21,6 @@ namespace {
 
 std::atomic<int> g_interrupts{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
-
-void PrintMessage(unsigned id) {
-    std::cerr << LoadAppString(static_cast<uint16_t>(id)) << "\n";
-}
 
 const char* LabelFor(int32_t kind) {
     switch (kind) {
@@ -54,15 +49,13 @@ void NoteInterrupt() {
 RequestRunner::RequestRunner(CServiceClient& client, uint64_t totalBytes)
     : m_client(client), m_totalBytes(totalBytes), m_showProgress(::isatty(STDERR_FILENO) == 1) {}
 
-int RequestRunner::Run(int32_t kind) {
+uilogic::RunResult RequestRunner::Run() {
     if (Interrupted()) {
         m_exitCode = kExitCancelled;
-        return IDCANCEL;
+        return uilogic::RunResult::Stopped;
     }
-    m_client.m_nKind = kind;
-    m_client.m_nStatus = CServiceClient::CS_BUSY;
-    m_client.m_nPercent = 0;
-    m_client.m_bCancel = false;
+    const int32_t kind = m_client.m_nKind;
+    uilogic::PrepareRun(m_client);
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -111,30 +104,14 @@ int RequestRunner::Run(int32_t kind) {
     wake.notify_one();
     monitor.join();
 
-    switch (status) {
-        case CServiceClient::CS_UPLOAD_OK:
-        case CServiceClient::CS_LOG_OK:
-            return IDOK;
-        case CServiceClient::CS_DELETE_FAILED:
-            PrintMessage(IDS_WARN_DELETE_FAILED);
-            m_exitCode = kExitRemovalFailed;
-            return IDOK;
-        case CServiceClient::CS_CANCELLED:
-            m_exitCode = kExitCancelled;
-            return IDCANCEL;
-        case CServiceClient::CS_AUTH_ERROR:
-            PrintMessage(IDS_ERR_ACCOUNT_WRONG);
-            m_exitCode = kExitAccount;
-            return IDCANCEL;
-        case CServiceClient::CS_STORE_FAILED:
-            PrintMessage(IDS_ERR_STORE_FAILED);
-            m_exitCode = kExitMyFolderFull;
-            return IDCANCEL;
-        default:
-            PrintMessage(IDS_ERR_CANNOT_CONNECT);
-            m_exitCode = kExitCommunication;
-            return IDCANCEL;
+    const uilogic::RunVerdict verdict = uilogic::InterpretRun(kind, status);
+    if (!verdict.message.empty()) {
+        std::cerr << verdict.message << "\n";
     }
+    if (verdict.exitCode != kExitOk) {
+        m_exitCode = verdict.exitCode;
+    }
+    return verdict.result;
 }
 
 }  // namespace cli

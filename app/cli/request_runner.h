@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/logic/request_run.h"
+
 class CServiceClient;
 
 namespace cli {
@@ -15,15 +17,13 @@ class RequestRunner {
 public:
     RequestRunner(CServiceClient& client, uint64_t totalBytes);
 
-    // Returns IDOK (1) or IDCANCEL (2) after reporting the outcome on standard error, and
-    // remembers the exit code the outcome stands for.
-    int Run(int32_t kind);
+    // Runs the request of the client's kind, reports a failure on standard error and remembers
+    // the exit code the outcome stands for.
+    uilogic::RunResult Run();
 
     int exitCode() const { return m_exitCode; }
 
 private:
-    void Monitor(int32_t kind, const bool& done);
-
     CServiceClient& m_client;
     uint64_t m_totalBytes;
     bool m_showProgress;

@@ -3,34 +3,37 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/shell/message_box.h"
 #include "service/ServiceClient.h"
 #include "ui/logic/upload_sequence.h"
 
 namespace {
 
+using uilogic::RunResult;
 using uilogic::TransferRequest;
 
-// One request as the runner saw it.
+constexpr RunResult kOk = RunResult::Accepted;
+constexpr RunResult kStop = RunResult::Stopped;
+
+// One request as the runner saw it in the client.
 struct Run {
     int32_t kind;
-    int32_t clientKind;
     bool removal;
     bool operator==(const Run&) const = default;
 };
 
-// Records each request and answers with the next result from `results` (IDOK when they run out).
+// Records each request and answers with the next result from `results` (accepted when they run
+// out).
 struct RecordingRunner {
     explicit RecordingRunner(CServiceClient& c) : client(&c) {}
     CServiceClient* client;
-    std::vector<int> results;
+    std::vector<RunResult> results;
     std::vector<Run> runs;
 
     uilogic::RunRequestFn fn() {
-        return [this](int32_t kind) {
-            runs.push_back({kind, client->m_nKind, client->m_bDeleteAfterUpload});
+        return [this] {
+            runs.push_back({client->m_nKind, client->m_bDeleteAfterUpload});
             const size_t i = runs.size() - 1;
-            return i < results.size() ? results[i] : IDOK;
+            return i < results.size() ? results[i] : kOk;
         };
     }
 };
@@ -73,18 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SequenceOrderTest,
     ::testing::Values(
         // Transfer and my folder with removal: the files stay for the my-folder upload.
-        OrderCase{true, true, true, {{kT, kT, false}, {kM, kM, true}, {kL, kL, true}}},
-        OrderCase{true, true, false, {{kT, kT, false}, {kM, kM, false}, {kL, kL, false}}},
-        OrderCase{true, false, true, {{kT, kT, true}, {kL, kL, true}}},
-        OrderCase{false, true, true, {{kM, kM, true}, {kL, kL, true}}},
-        OrderCase{false, true, false, {{kM, kM, false}, {kL, kL, false}}}));
+        OrderCase{true, true, true, {{kT, false}, {kM, true}, {kL, true}}},
+        OrderCase{true, true, false, {{kT, false}, {kM, false}, {kL, false}}},
+        OrderCase{true, false, true, {{kT, true}, {kL, true}}},
+        OrderCase{false, true, true, {{kM, true}, {kL, true}}},
+        OrderCase{false, true, false, {{kM, false}, {kL, false}}}));
 
 TEST(SequenceStopTest, CancelStopsTheSequenceAtThatRequest) {
     for (int stopAt = 0; stopAt < 3; ++stopAt) {
         CServiceClient client;
         RecordingRunner runner(client);
-        runner.results = {IDOK, IDOK, IDOK};
-        runner.results[stopAt] = IDCANCEL;
+        runner.results = {kOk, kOk, kOk};
+        runner.results[stopAt] = kStop;
         const auto outcome = uilogic::SendTransfer(Request(true, true, false), client, runner.fn());
         EXPECT_FALSE(outcome.sequence.completed);
         EXPECT_EQ(runner.runs.size(), static_cast<size_t>(stopAt + 1));
@@ -110,18 +113,18 @@ TEST(SequenceResultTest, CompletedUploadCarriesHistoryAndDateLines) {
     setenv("TZ", "JST-9", 1);
     tzset();
     CServiceClient client;
-    const auto outcome =
-        uilogic::SendTransfer(Request(true, true, false), client, [&client](int32_t kind) {
-            // Stands for the service's answers the requests leave in the client.
-            if (kind == kT) {
-                client.m_strTransferDate = "1700000000";
-            } else if (kind == kM) {
-                client.m_strStoreDate = "1700000061";
-            } else {
-                client.m_strLogAnswer = "history\nline 2";
-            }
-            return IDOK;
-        });
+    const auto outcome = uilogic::SendTransfer(Request(true, true, false), client, [&client] {
+        const int32_t kind = client.m_nKind;
+        // Stands for the service's answers the requests leave in the client.
+        if (kind == kT) {
+            client.m_strTransferDate = "1700000000";
+        } else if (kind == kM) {
+            client.m_strStoreDate = "1700000061";
+        } else {
+            client.m_strLogAnswer = "history\nline 2";
+        }
+        return kOk;
+    });
     ASSERT_TRUE(outcome.sequence.completed);
     EXPECT_EQ(outcome.finish.historyText, "history\nline 2");
     EXPECT_EQ(outcome.finish.datesText,

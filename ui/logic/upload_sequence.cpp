@@ -1,6 +1,5 @@
 #include "ui/logic/upload_sequence.h"
 
-#include "app/shell/message_box.h"
 #include "service/ServiceClient.h"
 
 namespace uilogic {
@@ -9,7 +8,7 @@ namespace {
 
 bool Run(CServiceClient& client, int32_t kind, const RunRequestFn& runRequest) {
     client.m_nKind = kind;
-    return runRequest(kind) == IDOK;
+    return runRequest() == RunResult::Accepted;
 }
 
 }  // namespace

@@ -3,25 +3,25 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/logic/request_run.h"
 #include "ui/logic/transfer_request.h"
 
 class CServiceClient;
 
 namespace uilogic {
 
-// Runs one request of the kind already set in the client's m_nKind to its end and returns
-// IDOK (1) when it succeeded, IDCANCEL (2) when it failed or was cancelled (after telling the
-// user). The transfer dialog runs its upload progress window modally; the command line runs the
+// Runs one request of the kind set in the client's m_nKind to its end, telling the user of a
+// failure. The transfer dialog runs its upload progress window modally; the command line runs the
 // request in place.
-using RunRequestFn = std::function<int(int32_t kind)>;
+using RunRequestFn = std::function<RunResult()>;
 
 struct SequenceOutcome {
     bool completed = false;
-    int32_t stoppedKind = 0;  // the request kind that did not end with IDOK; 0 when completed
+    int32_t stoppedKind = 0;  // the request kind that was not accepted; 0 when completed
 };
 
 // The requests of one upload on one filled client, in their order, stopping at the first one
-// that does not end with IDOK:
+// that is not accepted:
 //   1. the transfer (RK_TRANSFER), unless no recipient is given; when the files also go to the
 //      my folder it runs without removal, since that upload still needs them;
 //   2. the my-folder upload (RK_MYFOLDER) when asked, with removal when asked;

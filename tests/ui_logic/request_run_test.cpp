@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "res/message_types.h"
+#include "res/strings.h"
+#include "service/ServiceClient.h"
+#include "ui/logic/request_run.h"
+
+namespace {
+
+using uilogic::RunResult;
+
+struct VerdictCase {
+    int32_t kind;
+    int32_t status;
+    RunResult result;
+    unsigned messageId;  // 0: no message
+    int boxType;
+    int exitCode;
+    bool askAccount;
+};
+
+class InterpretRunTest : public ::testing::TestWithParam<VerdictCase> {};
+
+// The windows and the command line read the same verdict: what a final status means for the
+// sequence, which message tells the user, and which exit code stands for it.
+TEST_P(InterpretRunTest, StatusToVerdict) {
+    const auto& c = GetParam();
+    const auto v = uilogic::InterpretRun(c.kind, c.status);
+    EXPECT_EQ(v.result, c.result);
+    EXPECT_EQ(v.message, c.messageId ? LoadAppString(static_cast<uint16_t>(c.messageId)) : "");
+    if (c.messageId) {
+        EXPECT_EQ(v.boxType, c.boxType);
+    }
+    EXPECT_EQ(v.exitCode, c.exitCode);
+    EXPECT_EQ(v.askAccount, c.askAccount);
+}
+
+constexpr int32_t kT = CServiceClient::RK_TRANSFER;
+constexpr int32_t kM = CServiceClient::RK_MYFOLDER;
+constexpr int32_t kL = CServiceClient::RK_UPLOAD_LOG;
+constexpr auto kOk = RunResult::Accepted;
+constexpr auto kStop = RunResult::Stopped;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterpretRunTest,
+    ::testing::Values(
+        VerdictCase{kT, CServiceClient::CS_UPLOAD_OK, kOk, 0, 0, uilogic::kExitOk, false},
+        VerdictCase{kM, CServiceClient::CS_UPLOAD_OK, kOk, 0, 0, uilogic::kExitOk, false},
+        // Sent, but a source stays: the sequence goes on after the warning.
+        VerdictCase{kM, CServiceClient::CS_DELETE_FAILED, kOk, IDS_WARN_DELETE_FAILED,
+                    MB_ICONEXCLAMATION, uilogic::kExitRemovalFailed, false},
+        VerdictCase{kT, CServiceClient::CS_AUTH_ERROR, kStop, IDS_ERR_ACCOUNT_WRONG, MB_ICONERROR,
+                    uilogic::kExitAccount, true},
+        VerdictCase{kM, CServiceClient::CS_STORE_FAILED, kStop, IDS_ERR_STORE_FAILED, MB_ICONERROR,
+                    uilogic::kExitMyFolderFull, false},
+        VerdictCase{kT, CServiceClient::CS_SERVER_ERROR, kStop, IDS_ERR_CANNOT_CONNECT,
+                    MB_ICONERROR, uilogic::kExitCommunication, false},
+        VerdictCase{kT, CServiceClient::CS_COMM_ERROR, kStop, IDS_ERR_CANNOT_CONNECT, MB_ICONERROR,
+                    uilogic::kExitCommunication, false},
+        VerdictCase{kT, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled, false},
+        VerdictCase{kL, CServiceClient::CS_LOG_OK, kOk, 0, 0, uilogic::kExitOk, false},
+        // The log request knows no account or capacity answers: any failure is 303.
+        VerdictCase{kL, CServiceClient::CS_AUTH_ERROR, kStop, IDS_ERR_CANNOT_CONNECT, MB_ICONERROR,
+                    uilogic::kExitCommunication, false},
+        VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled,
+                    false}));
+
+TEST(PrepareRunTest, ClearsWhatAnEarlierRunLeft) {
+    CServiceClient client;
+    client.m_nStatus = CServiceClient::CS_UPLOAD_OK;
+    client.m_nPercent = 100;
+    client.m_bCancel = true;
+    uilogic::PrepareRun(client);
+    EXPECT_EQ(client.m_nStatus, CServiceClient::CS_BUSY);
+    EXPECT_EQ(client.m_nPercent, 0);
+    EXPECT_FALSE(client.m_bCancel);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CServiceClient;
+
+namespace uilogic {
+
+// How one request run ends, as the upload sequence sees it: accepted (go on), or stopped (it
+// failed or was cancelled, and the user has been told).
+enum class RunResult { Accepted, Stopped };
+
+// Exit codes of the command-line tool, one per outcome a user needs to tell apart.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitHistory = 1,        // sent, but the history file could not be written
+    kExitUsage = 2,          // bad command line
+    kExitInvalid = 3,        // input refused before anything was sent
+    kExitAccount = 4,        // no account configured, or the service rejected it
+    kExitMyFolderFull = 5,   // the my folder could not take the files
+    kExitCommunication = 6,  // the service could not be reached or answered an error
+    kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
+    kExitCancelled = 130,    // Ctrl-C
+};
+
+// Readies `client` for a new run of the request its m_nKind names: busy status, percentage 0,
+// the cancel request cleared. A client may come from an earlier run, whose final status must not
+// end this one and whose Cancel must not stop it.
+void PrepareRun(CServiceClient& client);
+
+// What a finished run means for the user.
+struct RunVerdict {
+    RunResult result = RunResult::Stopped;
+    int boxType = 0;          // the message box's type, when there is a message
+    std::string message;      // the message to show; empty when there is none
+    bool askAccount = false;  // the stored account was refused: offer the account dialog
+    int exitCode = kExitOk;   // the command line's exit code for this outcome
+};
+
+// Interprets the final status of a run of `kind`.
+RunVerdict InterpretRun(int32_t kind, int32_t status);
+
+}  // namespace uilogic
