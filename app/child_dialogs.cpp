@@ -1,6 +1,7 @@
 #include "app/child_dialogs.h"
 
 #include "app/about_box.h"
+#include "ui/message_edit_dialog.h"
 #include "ui/shell_hooks.h"
 #include "ui/user_auth_diag.h"
 
@@ -9,6 +10,13 @@ namespace app {
 int RunAccountDialog(const shell::SettingsStore& settings, QWidget* parent) {
     CUserAuthDiag dialog(settings, parent);
     return dialog.DoModal();
+}
+
+void RunTransferDialog(const shell::SettingsStore& settings, const std::vector<std::string>& files,
+                       QWidget* parent) {
+    CMessageEditDialog dialog(settings, parent);
+    dialog.m_files = files;
+    dialog.DoModal();
 }
 
 void RunAboutBox(QWidget* parent) {
