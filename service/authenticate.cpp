@@ -24,16 +24,17 @@ int CServiceClient::Authenticate() {
             http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
                                      service_request::kRequestFlags);
 
-            Tavon::CHttpPostStatT stat;
-            while (!response) {
-                http->QueryPostStat(stat);
-                response = http->ProceedContext(service_request::kSmallSlice);
-                if (stat.IsActive() && stat.TotalByte() != 0) {
+            service_request::Stepping stepping;
+            stepping.slice = service_request::kSmallSlice;
+            stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
+                if (before.IsActive() && before.TotalByte() != 0) {
                     // The few bytes of this form cannot overflow the 32-bit product.
                     m_nPercent.store(
-                        service_request::IntegerPercent(stat.PostedByte(), stat.TotalByte()));
+                        service_request::IntegerPercent(before.PostedByte(), before.TotalByte()));
                 }
-            }
+                return true;
+            };
+            response = service_request::StepUntilResponse(*http, stepping);
 
             return service_request::TakeAnswer(
                 *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {

@@ -14,6 +14,27 @@ std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8) {
     return http;
 }
 
+std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& http,
+                                                         const Stepping& stepping) {
+    Tavon::CHttpPostStatT before;
+    for (;;) {
+        if (stepping.stopBeforeStep && stepping.stopBeforeStep()) {
+            http.CancelContext();
+            return nullptr;
+        }
+        http.QueryPostStat(before);
+        std::unique_ptr<Tavon::CHttpResponseT> response = http.ProceedContext(stepping.slice);
+        if (stepping.afterStep && !stepping.afterStep(before, response != nullptr)) {
+            response.reset();
+            http.CancelContext();
+            return nullptr;
+        }
+        if (response) {
+            return response;
+        }
+    }
+}
+
 std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response) {
     // ReadContent hands out at most 10,239 bytes, leaving room for the terminating NUL.
     std::array<uint8_t, 10240> buffer{};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,21 @@ std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8);
 
 // The whole answer body as text, untrimmed; nullopt when it is longer than the answer cap.
 std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response);
+
+// How a request steps its POST context. Either hook may be empty.
+struct Stepping {
+    uint32_t slice = kSmallSlice;  // value bytes per step
+    // Asked before every step; true stops the request.
+    std::function<bool()> stopBeforeStep;
+    // Run after every step with the figures as they stood before it and whether the step
+    // brought the response; false stops the request.
+    std::function<bool(const Tavon::CHttpPostStatT& before, bool responded)> afterStep;
+};
+
+// Steps the context until the response arrives, and returns it; or, once a hook stopped the
+// request, abandons the context (closing what it holds) and returns null.
+std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& http,
+                                                         const Stepping& stepping);
 
 // Runs the steps of a request that can fail in the HTTP layer. Any exception (the layer's, or
 // anything else it lets through: a worker thread must never end with one) releases the response,

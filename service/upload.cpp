@@ -73,25 +73,23 @@ int CServiceClient::RunUpload() {
         const char* path = m_nKind == RK_TRANSFER ? "/api/post/" : "/api/myfolder/post.php";
         http->BeginUploadContext(plat::ServiceUrl(path).c_str(), service_request::kRequestFlags);
 
-        Tavon::CHttpPostStatT stat;
-        while (!response) {
-            if (m_bCancel.load()) {
-                http->CancelContext();
-                break;
+        service_request::Stepping stepping;
+        stepping.slice = service_request::kUploadSlice;
+        stepping.stopBeforeStep = [this] { return m_bCancel.load(); };
+        stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
+            if (!before.IsActive()) {
+                return true;
             }
-            http->QueryPostStat(stat);
-            response = http->ProceedContext(service_request::kUploadSlice);
-            if (!stat.IsActive()) {
-                continue;
-            }
-            const uint32_t total = stat.TotalByte();
-            const uint32_t posted = stat.PostedByte();
+            const uint32_t total = before.TotalByte();
+            const uint32_t posted = before.PostedByte();
             m_nPercent.store(service_request::QuotientPercent(posted, total));
             if (total == posted) {
                 // Every value byte is out: the bar stands at 100 for a moment before the answer.
                 std::this_thread::sleep_for(m_pauseAfterValues);
             }
-        }
+            return true;
+        };
+        response = service_request::StepUntilResponse(*http, stepping);
 
         if (m_bCancel.load()) {
             return CS_CANCELLED;

@@ -29,15 +29,10 @@ int CServiceClient::PostUploadLog() {
             http->BeginUploadContext(plat::ServiceUrl("/api/log/uploader.php").c_str(),
                                      service_request::kRequestFlags);
 
-            Tavon::CHttpPostStatT stat;
-            while (!response) {
-                if (m_bCancel.load()) {
-                    http->CancelContext();
-                    break;
-                }
-                http->QueryPostStat(stat);
-                response = http->ProceedContext(service_request::kSmallSlice);
-            }
+            service_request::Stepping stepping;
+            stepping.slice = service_request::kSmallSlice;
+            stepping.stopBeforeStep = [this] { return m_bCancel.load(); };
+            response = service_request::StepUntilResponse(*http, stepping);
 
             if (m_bCancel.load()) {
                 return CS_CANCELLED;
