@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "http/tool.h"
 #include "http/url_analyzer.h"
@@ -125,6 +126,14 @@ const std::string& CHttpClientT::_BoundaryText() const {
     return (m_strBoundary && m_strContentType) ? *m_strBoundary : kFixed;
 }
 
+void CHttpClientT::SetAbortCheck(std::function<bool()> check) {
+    m_abortCheck = std::move(check);
+}
+
+bool CHttpClientT::WasAborted(const httpclientexceptionA& e) {
+    return e.OsError() == plat::kErrorOperationCancelled;
+}
+
 plat::HINTERNET CHttpClientT::OpenConnection(plat::HINTERNET hInternet, const char* szUrl) {
     Require(hInternet, "CHttpClientT::OpenConnection: hInternet can not be NULL.");
     CHttpUrlAnalyzerT url;
@@ -160,6 +169,9 @@ plat::HINTERNET CHttpClientT::OpenConnection(plat::HINTERNET hInternet, const ch
     CHttpToolA::SetOption(connection.get(), plat::kOptionConnectTimeout, &timeout, sizeof timeout);
     CHttpToolA::SetOption(connection.get(), plat::kOptionReceiveTimeout, &timeout, sizeof timeout);
     ApplyProxyAccount(connection.get());
+    if (m_abortCheck) {
+        CHttpToolA::SetAbortCheck(connection.get(), m_abortCheck);
+    }
     return connection.release();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ public:
     bool SetUseUtf8(bool bUseUtf8);
     // The code page of the texts given to the client (0: the system's); returns the previous one.
     uint32_t SetAnsiCodePage(uint32_t codePage);
+    // Asked while a context waits on the network (connecting, handing a slice over, awaiting
+    // the answer) and while the response is read; once it says true the waiting call fails
+    // with the system error plat::kErrorOperationCancelled (see WasAborted). Applies to
+    // contexts begun afterwards; an empty function removes it.
+    void SetAbortCheck(std::function<bool()> check);
+    // Whether an exception of the layer came from the abort check.
+    static bool WasAborted(const httpclientexceptionA& e);
     void AddParam(const char* szName, const char* szValue, uint32_t dwFlags = 0);
     const CHttpClientMapT& Params() const { return m_mapParams; }
     void ClearParams();
@@ -103,6 +111,7 @@ private:
     uint32_t m_dwOpenFlags = 0;
     std::optional<std::string> m_strProxyUserName;
     std::optional<std::string> m_strProxyPassword;
+    std::function<bool()> m_abortCheck;
 
     // The POST context.
     CHttpPostStatT m_statFirstEntry;

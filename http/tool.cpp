@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "http/exceptions.h"
 #include "platform/codepage.h"
@@ -53,6 +54,12 @@ plat::HINTERNET CHttpToolA::OpenConnection(plat::HINTERNET hInternet, const char
 void CHttpToolA::SetOption(plat::HINTERNET hObject, uint32_t dwOption, const void* pBuffer,
                            uint32_t dwLength) {
     if (!plat::InternetSetOption(hObject, dwOption, pBuffer, dwLength)) {
+        ThrowInternet(HttpError::InternetSetOptionFailed);
+    }
+}
+
+void CHttpToolA::SetAbortCheck(plat::HINTERNET hConnection, std::function<bool()> check) {
+    if (!plat::InternetSetAbortCheck(hConnection, std::move(check))) {
         ThrowInternet(HttpError::InternetSetOptionFailed);
     }
 }

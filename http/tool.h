@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@ public:
                                           uint16_t nPort);
     static void SetOption(plat::HINTERNET hObject, uint32_t dwOption, const void* pBuffer,
                           uint32_t dwLength);
+    static void SetAbortCheck(plat::HINTERNET hConnection, std::function<bool()> check);
     static plat::HINTERNET OpenRequest(plat::HINTERNET hConnection, const char* szObjectName,
                                        uint32_t dwFlags);
     static void AddHeader(plat::HINTERNET hRequest, const char* szName, const char* szValue);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/internet_objects.h"
 #include "platform/service_location.h"
@@ -122,6 +123,15 @@ bool InternetSetOption(HINTERNET hObject, uint32_t dwOption, const void* pBuffer
         default:
             return FailBool(kErrorInvalidOption, "unsupported option");
     }
+}
+
+bool InternetSetAbortCheck(HINTERNET hConnect, std::function<bool()> check) {
+    Connection* c = AsConnection(hConnect);
+    if (!c) {
+        return FailBool(kErrorIncorrectHandleType, "not a connection handle");
+    }
+    c->abortCheck = std::move(check);
+    return true;
 }
 
 HINTERNET HttpOpenRequest(HINTERNET hConnect, const char* szVerb, const char* szObjectName,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The internet API the HTTP layer stands on, over libcurl. Push-style: the request head goes out
@@ -37,6 +38,7 @@ inline constexpr uint32_t kQueryFlagNumber = 0x20000000;
 // Last-error values that are not system errno values: 12000 + the libcurl error code, and:
 inline constexpr uint32_t kErrorInternetBase = 12000;
 inline constexpr uint32_t kErrorTimeout = 12002;
+inline constexpr uint32_t kErrorOperationCancelled = 12017;  // the connection's abort check
 inline constexpr uint32_t kErrorInvalidOption = 12009;
 inline constexpr uint32_t kErrorIncorrectHandleType = 12018;
 inline constexpr uint32_t kErrorIncorrectHandleState = 12019;
@@ -48,6 +50,10 @@ HINTERNET InternetOpen(const char* szAgent, uint32_t dwAccessType, const char* s
 HINTERNET InternetConnect(HINTERNET hInternet, const char* szServerName, uint16_t nPort);
 bool InternetSetOption(HINTERNET hObject, uint32_t dwOption, const void* pBuffer,
                        uint32_t dwBufferLength);
+// Asked while a call on a request of this connection waits on the network, at least every
+// 50 ms; once it says true the call fails with kErrorOperationCancelled. Requests opened
+// afterwards take the check along; an empty function removes it.
+bool InternetSetAbortCheck(HINTERNET hConnect, std::function<bool()> check);
 HINTERNET HttpOpenRequest(HINTERNET hConnect, const char* szVerb, const char* szObjectName,
                           const char* szVersion, const char* szAcceptType, uint32_t dwFlags);
 // `szHeaders` holds one or more "Name: value\r\n" lines, `dwLength` bytes of them.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ struct Connection : InternetObject {
     uint32_t receiveTimeoutMs = 0;
     std::optional<std::string> proxyUser;
     std::optional<std::string> proxyPassword;
+    std::function<bool()> abortCheck;
 };
 
 struct CurlEasyCleanup {

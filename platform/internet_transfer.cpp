@@ -13,6 +13,8 @@ namespace plat::inet {
 
 namespace {
 
+constexpr int kAbortPollMs = 50;
+
 size_t OnRead(char* buffer, size_t size, size_t count, void* userdata) {
     auto* r = static_cast<Request*>(userdata);
     r->bodyRequested = true;
@@ -132,7 +134,11 @@ bool Drive(Request& r, bool (*reached)(const Request&)) {
         if (r.done) {
             continue;
         }
-        int waitMs = 1000;
+        if (r.connection.abortCheck && r.connection.abortCheck()) {
+            return FailBool(kErrorOperationCancelled, "the caller cancelled the request");
+        }
+        // A caller that may cancel is heard within a short wait, not only when data moves.
+        int waitMs = r.connection.abortCheck ? kAbortPollMs : 1000;
         if (r.progressTimerOn && r.connection.receiveTimeoutMs > 0) {
             const auto idle =
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.lastProgress)

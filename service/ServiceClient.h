@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,27 @@ public:
     // their first step. So a worker that runs Authenticate() then Upload() must itself check
     // m_bCancel between the two and stop when it is set: otherwise a Cancel pressed during the
     // authentication would be forgotten and the files sent anyway.
+    //
+    // Upload() can be cancelled until every value byte has been handed over; from then on
+    // (m_bDelivered) it ignores m_bCancel and its outcome, removal included, comes from the
+    // answer.
     int Authenticate();
     int Upload();
     int PostUploadLog();
 
     // The upload worker's whole run: Authenticate(), and Upload() only when that gave CS_AUTH_OK
-    // and no cancel was requested meanwhile (then CS_CANCELLED, and nothing is sent). It does not
-    // clear m_bCancel: the dialog clears it before it starts the worker, so a Cancel pressed at any
-    // moment of the run is kept.
+    // and no cancel was requested meanwhile (then CS_CANCELLED, and nothing is sent). Here the
+    // authentication stops as soon as m_bCancel is set, also while it waits for the service. It
+    // does not clear m_bCancel: the window clears it (ResetCancel) before it starts the worker,
+    // so a Cancel pressed at any moment of the run is kept.
     int AuthenticateAndUpload();
+
+    // Asks the running request to stop. Returns false, and changes nothing, once the request can
+    // no longer be taken back (m_bDelivered). Safe from any thread.
+    bool RequestCancel();
+    // Clears m_bCancel and m_bDelivered before a worker starts, so that a Cancel pressed before
+    // the worker's first request is not refused on account of the previous run.
+    void ResetCancel();
 
     // Overwrites a file ten times, flushing each pass to the device, then deletes it. Never
     // follows a symbolic link: a link is removed and its target left alone.
@@ -94,14 +107,26 @@ public:
 
     std::atomic<bool> m_bCancel{false};
     std::atomic<int32_t> m_nPercent{0};
+    // Set by the upload from the moment it can no longer be taken back; cleared when a request
+    // starts.
+    std::atomic<bool> m_bDelivered{false};
 
     // The pause after every value byte of an upload is out. Tests shorten it; the program
     // never changes it.
     std::chrono::milliseconds m_pauseAfterValues{1500};
 
 private:
+    // Authenticate(); with `cancellable` it stops when m_bCancel is set.
+    int RunAuthenticate(bool cancellable);
     // Upload() without clearing m_bCancel.
     int RunUpload();
+    // Clears what belongs to one request (m_bDelivered).
+    void StartRequest();
+    // Marks the upload delivered unless a cancel came first; false then, and nothing changes.
+    bool CommitDelivery();
     // Stores the final status after the results (release) and returns it.
     int Finish(int32_t result);
+
+    // Makes "cancel unless delivered" and "deliver unless cancelled" one decision.
+    std::mutex m_deliveryLock;
 };

@@ -7,50 +7,65 @@
 #include "service/request_frame.h"
 
 int CServiceClient::Authenticate() {
+    return RunAuthenticate(false);
+}
+
+int CServiceClient::RunAuthenticate(bool cancellable) {
+    StartRequest();
     m_nPercent.store(0);
     m_nStatus.store(CS_BUSY);
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    const int32_t result =
-        service_request::GuardRequest(http, response, CS_COMM_ERROR, [&]() -> int32_t {
-            http = service_request::NewHttpClient(true);
-            http->AddParam("ma", m_strMailAddr.c_str());
-            if (!m_strPassword.empty()) {
-                http->AddParam("pw", m_strPassword.c_str());
-            } else {
-                http->AddParam("axstoken", m_strAccessToken.c_str());
+    const int32_t result = service_request::GuardRequest(http, response, [&]() -> int32_t {
+        http = service_request::NewHttpClient(true);
+        const auto cancelled = [this] { return m_bCancel.load(); };
+        if (cancellable) {
+            // Also while the service keeps us waiting for its answer.
+            http->SetAbortCheck(cancelled);
+        }
+        http->AddParam("ma", m_strMailAddr.c_str());
+        if (!m_strPassword.empty()) {
+            http->AddParam("pw", m_strPassword.c_str());
+        } else {
+            http->AddParam("axstoken", m_strAccessToken.c_str());
+        }
+        http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
+                                 service_request::kRequestFlags);
+
+        service_request::Stepping stepping;
+        stepping.slice = service_request::kSmallSlice;
+        if (cancellable) {
+            stepping.stopBeforeStep = cancelled;
+        }
+        stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
+            if (before.IsActive() && before.TotalByte() != 0) {
+                // The few bytes of this form cannot overflow the 32-bit product.
+                m_nPercent.store(
+                    service_request::IntegerPercent(before.PostedByte(), before.TotalByte()));
             }
-            http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
-                                     service_request::kRequestFlags);
+            return true;
+        };
+        response = service_request::StepUntilResponse(*http, stepping);
+        if (!response) {
+            return CS_CANCELLED;
+        }
 
-            service_request::Stepping stepping;
-            stepping.slice = service_request::kSmallSlice;
-            stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
-                if (before.IsActive() && before.TotalByte() != 0) {
-                    // The few bytes of this form cannot overflow the 32-bit product.
-                    m_nPercent.store(
-                        service_request::IntegerPercent(before.PostedByte(), before.TotalByte()));
+        return service_request::TakeAnswer(
+            *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                const auto answer = service_answer::ParseAuthAnswer(text);
+                if (answer.token) {
+                    m_strAccessToken = *answer.token;
                 }
-                return true;
-            };
-            response = service_request::StepUntilResponse(*http, stepping);
-
-            return service_request::TakeAnswer(
-                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                    const auto answer = service_answer::ParseAuthAnswer(text);
-                    if (answer.token) {
-                        m_strAccessToken = *answer.token;
-                    }
-                    if (answer.myFolderFreeCapa) {
-                        m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
-                    }
-                    if (answer.myFolderSize) {
-                        m_nMyFolderSize = *answer.myFolderSize;
-                    }
-                    return answer.result;
-                });
-        });
+                if (answer.myFolderFreeCapa) {
+                    m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
+                }
+                if (answer.myFolderSize) {
+                    m_nMyFolderSize = *answer.myFolderSize;
+                }
+                return answer.result;
+            });
+    });
     response.reset();
     http.reset();
     return Finish(result);

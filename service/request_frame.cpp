@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/service_location.h"
+#include "service/ServiceClient.h"
 #include "service/answer.h"
 
 namespace service_request {
@@ -12,6 +13,14 @@ std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8) {
     http->SetSessionParams(plat::ServiceUserAgent().c_str());
     http->SetUseUtf8(useUtf8);
     return http;
+}
+
+int32_t StatusOfFailure(const std::exception& e) {
+    const auto* layer = dynamic_cast<const Tavon::httpclientexceptionA*>(&e);
+    if (layer && Tavon::CHttpClientT::WasAborted(*layer)) {
+        return CServiceClient::CS_CANCELLED;
+    }
+    return CServiceClient::CS_COMM_ERROR;
 }
 
 std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& http,

@@ -56,21 +56,24 @@ struct Stepping {
 std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& http,
                                                          const Stepping& stepping);
 
+// The status of a request that failed with `e`: a wait ended by the client's abort check is
+// CS_CANCELLED, anything else CS_COMM_ERROR.
+int32_t StatusOfFailure(const std::exception& e);
+
 // Runs the steps of a request that can fail in the HTTP layer. Any exception (the layer's, or
 // anything else it lets through: a worker thread must never end with one) releases the response,
-// abandons the POST context, closing what it still holds, and gives `commError`.
+// abandons the POST context, closing what it still holds, and gives StatusOfFailure.
 template <typename Steps>
 int32_t GuardRequest(std::unique_ptr<Tavon::CHttpClientT>& http,
-                     std::unique_ptr<Tavon::CHttpResponseT>& response, int32_t commError,
-                     Steps steps) {
+                     std::unique_ptr<Tavon::CHttpResponseT>& response, Steps steps) {
     try {
         return steps();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         response.reset();
         if (http) {
             http->CancelContext();
         }
-        return commError;
+        return StatusOfFailure(e);
     }
 }
 

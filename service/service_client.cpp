@@ -15,8 +15,37 @@ int CServiceClient::Finish(int32_t result) {
     return result;
 }
 
+bool CServiceClient::RequestCancel() {
+    const std::lock_guard<std::mutex> lock(m_deliveryLock);
+    if (m_bDelivered.load()) {
+        return false;
+    }
+    m_bCancel.store(true);
+    return true;
+}
+
+void CServiceClient::ResetCancel() {
+    const std::lock_guard<std::mutex> lock(m_deliveryLock);
+    m_bCancel.store(false);
+    m_bDelivered.store(false);
+}
+
+bool CServiceClient::CommitDelivery() {
+    const std::lock_guard<std::mutex> lock(m_deliveryLock);
+    if (m_bCancel.load()) {
+        return false;
+    }
+    m_bDelivered.store(true);
+    return true;
+}
+
+void CServiceClient::StartRequest() {
+    const std::lock_guard<std::mutex> lock(m_deliveryLock);
+    m_bDelivered.store(false);
+}
+
 int CServiceClient::AuthenticateAndUpload() {
-    const int auth = Authenticate();
+    const int auth = RunAuthenticate(true);
     if (auth != CS_AUTH_OK) {
         return auth;
     }

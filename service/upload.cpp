@@ -35,6 +35,7 @@ bool CanBeSent(const std::string& path) {
 }  // namespace
 
 int CServiceClient::RunUpload() {
+    StartRequest();
     m_bPosting.store(true);
     m_nStatus.store(CS_BUSY);
     std::vector<bool> sendable;
@@ -46,9 +47,12 @@ int CServiceClient::RunUpload() {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    int32_t result = service_request::GuardRequest(http, response, CS_COMM_ERROR, [&]() -> int32_t {
+    int32_t result = service_request::GuardRequest(http, response, [&]() -> int32_t {
         http = service_request::NewHttpClient(true);
         m_nPercent.store(0);
+        // A cancel stops the request, even mid-wait, only while it can still be taken back.
+        const auto cancelled = [this] { return !m_bDelivered.load() && m_bCancel.load(); };
+        http->SetAbortCheck(cancelled);
 
         http->AddParam("ma", m_strMailAddr.c_str());
         http->AddParam("axstoken", m_strAccessToken.c_str());
@@ -75,8 +79,19 @@ int CServiceClient::RunUpload() {
 
         service_request::Stepping stepping;
         stepping.slice = service_request::kUploadSlice;
-        stepping.stopBeforeStep = [this] { return m_bCancel.load(); };
-        stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
+        stepping.stopBeforeStep = cancelled;
+        stepping.afterStep = [&](const Tavon::CHttpPostStatT& before, bool responded) {
+            if (!m_bDelivered.load()) {
+                // Once every value byte is handed over the service can store the upload: from
+                // here on the answer decides, unless a cancel came first (then the closing
+                // delimiter never goes out and nothing is stored).
+                Tavon::CHttpPostStatT now;
+                http->QueryPostStat(now);
+                if ((responded || (now.IsActive() && now.PostedByte() == now.TotalByte())) &&
+                    !CommitDelivery()) {
+                    return false;
+                }
+            }
             if (!before.IsActive()) {
                 return true;
             }
@@ -90,8 +105,7 @@ int CServiceClient::RunUpload() {
             return true;
         };
         response = service_request::StepUntilResponse(*http, stepping);
-
-        if (m_bCancel.load()) {
+        if (!response) {
             return CS_CANCELLED;
         }
         return service_request::TakeAnswer(

@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "http/client.h"
@@ -261,6 +263,31 @@ TEST_F(Failure, DirectoryFifoAndMissingFileGoOutEmptyWithoutBlocking) {
               FilePart(b, "f1", dir.path().string(), mime, "") +
                   FilePart(b, "f2", fifo.string(), mime, "") +
                   FilePart(b, "f3", (dir.path() / "missing").string(), mime, "") + Closing(b));
+}
+
+TEST_F(Failure, AbortCheckEndsTheWaitForAnAnswerThatNeverComes) {
+    testsupport::TlsServer::Options options;
+    options.silent = true;
+    server->setOptions(options);
+    auto client = NewClient();
+    std::atomic<bool> abort{false};
+    client->SetAbortCheck([&] { return abort.load(); });
+    client->AddParam("ma", "m@example.jp");
+    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    std::thread canceller([&] {
+        // The body is in; the server keeps the client waiting for the answer.
+        if (server->waitForRequests(1, std::chrono::seconds(10))) {
+            abort = true;
+        }
+    });
+    const auto e = StepUntilFailure(*client, 1024);
+    canceller.join();
+    EXPECT_EQ(e.ErrorCode(), 409);
+    EXPECT_EQ(e.OsError(), plat::kErrorOperationCancelled);
+    EXPECT_TRUE(CHttpClientT::WasAborted(e));
+    EXPECT_TRUE(server->requests().front().complete);
+    abort = false;
+    ExpectUsableAfterwards(*client);
 }
 
 TEST_F(Failure, DestroyingTheClientMidContextClosesEverything) {

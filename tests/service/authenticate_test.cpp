@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -115,7 +117,9 @@ TEST_F(AuthenticateTest, NoServerIsACommunicationError) {
     EXPECT_EQ(client.m_nMyFolderSize, 77);
 }
 
-TEST_F(AuthenticateTest, CancelDuringAuthenticationSendsNoFiles) {
+// The command line and the progress window run the sign-in and the upload as one; a Cancel
+// while the service holds the sign-in ends the run at once, without waiting for the answer.
+TEST_F(AuthenticateTest, CancelWhileTheServiceHoldsTheSignInEndsTheRunPromptly) {
     CServiceClient client;
     prepare(client);
     client.AddReceiver("A", "a@example.jp");
@@ -124,13 +128,20 @@ TEST_F(AuthenticateTest, CancelDuringAuthenticationSendsNoFiles) {
     standin().setFault("stall", "auth");
     const int authBefore = standin().authCount();
 
-    std::thread worker([&] { client.AuthenticateAndUpload(); });
-    client.m_bCancel = true;  // the Cancel button, while the service holds the sign-in
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        client.AuthenticateAndUpload();
+        done = true;
+    });
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return standin().authCount() == authBefore + 1; }));
+    EXPECT_TRUE(client.RequestCancel());
+    // Well inside the receive time-out of 120 s, with the answer still held.
+    EXPECT_TRUE(servicetest::WaitUntil([&] { return done.load(); }, std::chrono::seconds(5)));
     standin().setFault("", "auth");
     worker.join();
 
     EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
-    EXPECT_EQ(standin().authCount(), authBefore + 1);
+    EXPECT_FALSE(client.m_bPosting.load());
     EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 

@@ -74,4 +74,21 @@ TEST_F(RequestStateTest, BusyUntilTheFinalStatusAndOnlyUploadsPost) {
     }
 }
 
+TEST(CancelRequest, TakenUntilDeliveredAndClearedForTheNextRun) {
+    CServiceClient client;
+    EXPECT_TRUE(client.RequestCancel());
+    EXPECT_TRUE(client.m_bCancel.load());
+
+    client.ResetCancel();
+    EXPECT_FALSE(client.m_bCancel.load());
+    client.m_bDelivered = true;  // as the upload leaves it once its values are out
+    EXPECT_FALSE(client.RequestCancel());
+    EXPECT_FALSE(client.m_bCancel.load());
+
+    // A window starting its next run must not be refused on account of the last one.
+    client.ResetCancel();
+    EXPECT_FALSE(client.m_bDelivered.load());
+    EXPECT_TRUE(client.RequestCancel());
+}
+
 }  // namespace

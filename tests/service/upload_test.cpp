@@ -100,7 +100,7 @@ TEST_F(UploadTest, EmptyDownloadPasswordSendsNoPart) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "downloadpw"), 0);
 }
 
-TEST_F(UploadTest, CancelMidUploadTakesNoAnswerAndRemovesNothing) {
+TEST_F(UploadTest, CancelBeforeTheLastValueByteStoresNothingAndRemovesNothing) {
     CServiceClient client;
     prepare(client);
     client.m_pauseAfterValues = std::chrono::milliseconds(500);
@@ -109,19 +109,24 @@ TEST_F(UploadTest, CancelMidUploadTakesNoAnswerAndRemovesNothing) {
     const std::string bytes = makeBytes(8'000'000);
     const fs::path file = dir.writeFile("big.bin", bytes);
     client.AddFile(file.string());
+    const size_t before = standin().requests("transfer").size();
 
     std::thread worker([&] { client.Upload(); });
     ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_nPercent.load() > 0; }));
-    client.m_bCancel = true;
+    EXPECT_TRUE(client.RequestCancel());
     worker.join();
 
     EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_FALSE(client.m_bDelivered.load());
     EXPECT_TRUE(client.m_strTransferGid.empty());
     EXPECT_TRUE(client.m_strTransferDate.empty());
     EXPECT_EQ(readFile(file), bytes);
+    EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 
-TEST_F(UploadTest, CancelWhileTheServiceHoldsTheAnswerTakesNoneOfIt) {
+// Once every value byte is out the service may store the upload: a Cancel can no longer take
+// it back, and the answer decides, removal included.
+TEST_F(UploadTest, CancelAfterTheLastValueByteIsRefusedAndTheAnswerDecides) {
     CServiceClient client;
     prepare(client);
     client.m_bDeleteAfterUpload = true;
@@ -133,14 +138,17 @@ TEST_F(UploadTest, CancelWhileTheServiceHoldsTheAnswerTakesNoneOfIt) {
     std::thread worker([&] { client.Upload(); });
     // Every value byte is out; the service holds its answer until the stall is lifted.
     ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_nPercent.load() == 100; }));
-    client.m_bCancel = true;
+    EXPECT_TRUE(client.m_bDelivered.load());
+    EXPECT_FALSE(client.RequestCancel());
+    EXPECT_FALSE(client.m_bCancel.load());
+    client.m_bCancel = true;  // set behind its back: changes nothing either
     standin().setFault("", "post");
     worker.join();
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
-    EXPECT_TRUE(client.m_strTransferGid.empty());
-    EXPECT_TRUE(client.m_strTransferDate.empty());
-    EXPECT_EQ(readFile(file), "small");
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_FALSE(client.m_strTransferGid.empty());
+    EXPECT_EQ(client.m_strTransferGid, standin().requests("transfer").back().id);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
