@@ -95,6 +95,8 @@ private:
     std::string _WireText(const std::optional<std::string>& text) const;
     uint32_t _WireLength(const std::optional<std::string>& text) const;
     uint32_t _ValueLength(const std::optional<std::string>& text) const;
+    // What a file part's filename says: the base name of its path.
+    static std::optional<std::string> _SentFileName(const std::optional<std::string>& path);
     const std::string& _BoundaryText() const;
     CHttpClientMapT::const_iterator _ParamAt(uint32_t index) const;
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "platform/codepage.h"
 
@@ -10,42 +12,43 @@ namespace Tavon {
 namespace {
 
 // One table for both widths: the same texts as narrow and as UTF-16 literals.
-#define TAVON_ERROR_ROWS(X)                                           \
-    X(0, "Not specified")                                             \
-    X(100, "Unexpected error occurred.")                              \
-    X(101, "The index is out of range.")                              \
-    X(102, "Out of memory.")                                          \
-    X(103, "The requested URL is not a valid URL.")                   \
-    X(104, "The post context is not started yet.")                    \
-    X(105, "Couldn't read expected bytes from a file.")               \
-    X(106, "The post context has not been finished yet.")             \
-    X(107, "The port number is not valid.")                           \
-    X(108, "std::exception occurred.")                                \
-    X(109, "The encoded URL is not valid.")                           \
-    X(110, "The UTF8 string contains an invalid character.")          \
-    X(111, "An unexpected arithmetic error has been occurred.")       \
-    X(112, "An arithmetic overflow error has been occurred.")         \
-    X(113, "An interger divide by zero exception has been occurred.") \
-    X(114, "The file (%s) aleady exists.")                            \
-    X(200, "")                                                        \
-    X(400, "::HttpQueryInfo failed.")                                 \
-    X(401, "::InternetReadFile failed.")                              \
-    X(402, "::InternetOpen failed.")                                  \
-    X(403, "::InternetConnect failed.")                               \
-    X(404, "::HttpOpenRequest failed.")                               \
-    X(405, "::HttpAddRequestHeaders failed.")                         \
-    X(406, "::HttpSendRequest failed.")                               \
-    X(407, "::HttpSendRequestEx failed.")                             \
-    X(408, "::InternetWriteFile failed.")                             \
-    X(409, "::HttpEndRequest failed.")                                \
-    X(410, "::InternetSetOption failed.")                             \
-    X(600, "::WideCharToMultiByte failed.")                           \
-    X(601, "::MultiByteToWideChar failed.")                           \
-    X(602, "::ReadFile failed.")                                      \
-    X(603, "OpenFile (::CreateFile) failed (\"%s\").")                \
-    X(604, "::SetFilePointer failed.")                                \
-    X(605, "::GetFileSize failed (\"%s\").")                          \
-    X(606, "::WriteFile failed (\"%s\").")                            \
+#define TAVON_ERROR_ROWS(X)                                            \
+    X(0, "Not specified")                                              \
+    X(100, "Unexpected error occurred.")                               \
+    X(101, "The index is out of range.")                               \
+    X(102, "Out of memory.")                                           \
+    X(103, "The requested URL is not a valid URL.")                    \
+    X(104, "The post context is not started yet.")                     \
+    X(105, "Couldn't read expected bytes from a file.")                \
+    X(106, "The post context has not been finished yet.")              \
+    X(107, "The port number is not valid.")                            \
+    X(108, "std::exception occurred.")                                 \
+    X(109, "The encoded URL is not valid.")                            \
+    X(110, "The UTF8 string contains an invalid character.")           \
+    X(111, "An unexpected arithmetic error has been occurred.")        \
+    X(112, "An arithmetic overflow error has been occurred.")          \
+    X(113, "An interger divide by zero exception has been occurred.")  \
+    X(114, "The file (%s) aleady exists.")                             \
+    X(200, "")                                                         \
+    X(400, "::HttpQueryInfo failed.")                                  \
+    X(401, "::InternetReadFile failed.")                               \
+    X(402, "::InternetOpen failed.")                                   \
+    X(403, "::InternetConnect failed.")                                \
+    X(404, "::HttpOpenRequest failed.")                                \
+    X(405, "::HttpAddRequestHeaders failed.")                          \
+    X(406, "::HttpSendRequest failed.")                                \
+    X(407, "::HttpSendRequestEx failed.")                              \
+    X(408, "::InternetWriteFile failed.")                              \
+    X(409, "::HttpEndRequest failed.")                                 \
+    X(410, "::InternetSetOption failed.")                              \
+    X(600, "::WideCharToMultiByte failed.")                            \
+    X(601, "::MultiByteToWideChar failed.")                            \
+    X(602, "::ReadFile failed.")                                       \
+    X(603, "OpenFile (::CreateFile) failed (\"%s\").")                 \
+    X(604, "::SetFilePointer failed.")                                 \
+    X(605, "::GetFileSize failed (\"%s\").")                           \
+    X(606, "::WriteFile failed (\"%s\").")                             \
+    X(607, "The file (\"%s\") can not be opened or read for sending.") \
     X(1000, "user-defined error message")
 
 template <typename Char>
@@ -139,6 +142,11 @@ httpclientexceptionA::httpclientexceptionA(const char* szMessage, int32_t nError
                                            uint32_t dwOsError)
     : errmsg_exceptionA(szMessage), m_nErrorCode(nErrorCode), m_dwOsError(dwOsError) {}
 
+httpfileexceptionA::httpfileexceptionA(const char* szMessage, int32_t nErrorCode,
+                                       uint32_t dwOsError, std::string strFilePath)
+    : httpclientexceptionA(szMessage, nErrorCode, dwOsError),
+      m_strFilePath(std::move(strFilePath)) {}
+
 errmsg_exceptionW::errmsg_exceptionW(const char16_t* szMessage) {
     seterrmsg(szMessage);
 }
@@ -182,6 +190,15 @@ void ThrowHttpErrorWithOsError(int32_t code, uint32_t dwOsError, const char* szA
         throw httpclientexceptionA(HttpErrorMessageA(code), code, dwOsError);
     }
     throw httpclientexceptionA(message->c_str(), code, dwOsError);
+}
+
+void ThrowHttpFileError(int32_t code, uint32_t dwOsError, const char* szPath) {
+    try {
+        const std::string message = Format(HttpErrorMessageA(code), szPath);
+        throw httpfileexceptionA(message.c_str(), code, dwOsError, szPath ? szPath : "");
+    } catch (const std::bad_alloc&) {
+        ThrowHttpErrorByCode(HttpError::OutOfMemory);
+    }
 }
 
 void ThrowHttpErrorByCodeW(int32_t code) {

@@ -44,6 +44,9 @@ inline constexpr int32_t OpenFileFailed = 603;
 inline constexpr int32_t SetFilePointerFailed = 604;
 inline constexpr int32_t GetFileSizeFailed = 605;
 inline constexpr int32_t WriteFileFailed = 606;
+// A file of the form that cannot go out: it cannot be opened or read, is not a regular file,
+// or another process holds it.
+inline constexpr int32_t FileCannotBeSent = 607;
 inline constexpr int32_t UserDefined = 1000;
 }  // namespace HttpError
 
@@ -81,6 +84,19 @@ private:
     uint32_t m_dwOsError = 0;
 };
 
+// The layer's exception for a file of the form that cannot be sent; names the file as it was
+// given to AddParam.
+class httpfileexceptionA : public httpclientexceptionA {
+public:
+    httpfileexceptionA(const char* szMessage, int32_t nErrorCode, uint32_t dwOsError,
+                       std::string strFilePath);
+
+    const std::string& FilePath() const { return m_strFilePath; }
+
+private:
+    std::string m_strFilePath;
+};
+
 // The same two with a UTF-16 message.
 class errmsg_exceptionW : public std::exception {
 public:
@@ -116,6 +132,8 @@ private:
 // The code's text, with `szArg` in place of its "%s" when given, cut to 511 characters.
 [[noreturn]] void ThrowHttpErrorWithOsError(int32_t code, uint32_t dwOsError,
                                             const char* szArg = nullptr);
+// An httpfileexceptionA for `szPath`, its message made as ThrowHttpErrorWithOsError makes it.
+[[noreturn]] void ThrowHttpFileError(int32_t code, uint32_t dwOsError, const char* szPath);
 [[noreturn]] void ThrowHttpErrorByCodeW(int32_t code);
 [[noreturn]] void ThrowHttpErrorByMessageW(int32_t code, const char16_t* szMessage);
 [[noreturn]] void ThrowHttpErrorWithOsErrorW(int32_t code, uint32_t dwOsError,

@@ -77,6 +77,14 @@ uint32_t CHttpClientT::_WireLength(const std::optional<std::string>& text) const
     return Length32(_WireText(text));
 }
 
+std::optional<std::string> CHttpClientT::_SentFileName(const std::optional<std::string>& path) {
+    // The service is told the file's name, never where it lies on this computer.
+    if (!path) {
+        return std::nullopt;
+    }
+    return std::string(plat::FileBaseName(*path));
+}
+
 uint32_t CHttpClientT::_ValueLength(const std::optional<std::string>& text) const {
     if (!text) {
         return 0;
@@ -107,16 +115,16 @@ void CHttpClientT::BeginUploadContext(const char* szUrl, uint32_t dwFlags) {
             if (entry.IsFile()) {
                 auto file = std::make_unique<ContextFile>();
                 if (entry.value) {
-                    file->hFile = CHttpToolA::OpenFile(entry.value->c_str());
-                    if (file->hFile != plat::kInvalidFile) {
-                        file->dwSize = CHttpToolA::GetFileSize(file->hFile, entry.value->c_str());
-                    }
+                    // A file that cannot be read fails the request: an empty part must never
+                    // stand in for it.
+                    file->hFile = CHttpToolA::OpenFileForSending(entry.value->c_str());
+                    file->dwSize = CHttpToolA::GetFileSize(file->hFile, entry.value->c_str());
                 }
                 file->strMime = CHttpToolA::GetMimeType(file->hFile, m_dwCodePage);
                 valueBytes = file->dwSize;
                 uint32_t part = CheckedAdd(lenB, kDelimiterExtra + kFilePartFixed + 2);
                 part = CheckedAdd(part, lenName);
-                part = CheckedAdd(part, _WireLength(entry.value));
+                part = CheckedAdd(part, _WireLength(_SentFileName(entry.value)));
                 part = CheckedAdd(part, Length32(file->strMime));
                 part = CheckedAdd(part, valueBytes);
                 body = CheckedAdd(body, part);
@@ -247,8 +255,8 @@ void CHttpClientT::_StartNextParam() {
                 ThrowSizeChanged(file.dwSize, total, entry.value->c_str());
             }
         }
-        _WritePostText(head + "; filename=\"" + _WireText(entry.value) + "\"" + kCrlf +
-                       "Content-Type: " + file.strMime + kCrlf + kCrlf);
+        _WritePostText(head + "; filename=\"" + _WireText(_SentFileName(entry.value)) + "\"" +
+                       kCrlf + "Content-Type: " + file.strMime + kCrlf + kCrlf);
         m_dwReadBuffPos = m_dwReadBuffFill = 0;
         s._TestStartNewEntry(true);
         ++s.m_dwPostedFileCount;

@@ -165,6 +165,15 @@ plat::FileHandle CHttpToolA::OpenFile(const char* szFilePath) {
     return plat::OpenFileForRead(szFilePath);
 }
 
+plat::FileHandle CHttpToolA::OpenFileForSending(const char* szFilePath) {
+    Require(szFilePath, "CHttpToolA::OpenFileForSending: szFilePath can not be NULL.");
+    const plat::FileHandle hFile = plat::OpenFileForRead(szFilePath);
+    if (hFile == plat::kInvalidFile) {
+        ThrowHttpFileError(HttpError::FileCannotBeSent, plat::LastSystemError(), szFilePath);
+    }
+    return hFile;
+}
+
 uint32_t CHttpToolA::GetFileSize(plat::FileHandle hFile, const char* szFilePath) {
     Require(hFile != plat::kInvalidFile, "CHttpToolA::GetFileSize: hFile can not be NULL.");
     Require(szFilePath, "CHttpToolA::GetFileSize: szFilePath can not be NULL.");

@@ -70,6 +70,11 @@ bool RewindFile(FileHandle hFile) {
     return ::lseek(hFile, 0, SEEK_SET) == 0;
 }
 
+std::string_view FileBaseName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 uint32_t LastSystemError() {
     return static_cast<uint32_t>(errno);
 }

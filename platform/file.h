@@ -1,14 +1,19 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // Files as the HTTP layer reads them. Failures set errno, which is the system error reported.
 namespace plat {
 
 using FileHandle = int;
 inline constexpr FileHandle kInvalidFile = -1;
+
+// The system error of a lock that another process holds.
+inline constexpr uint32_t kErrorFileLocked = EWOULDBLOCK;
 
 // Opens an existing regular file for sequential reading. A directory, FIFO, device or socket
 // counts as "cannot open" (never blocks). Returns kInvalidFile on failure.
@@ -20,5 +25,9 @@ std::optional<uint64_t> FileSize(FileHandle hFile);
 std::optional<size_t> ReadFile(FileHandle hFile, void* pBuffer, size_t nLength);
 bool RewindFile(FileHandle hFile);
 uint32_t LastSystemError();
+
+// The file's own name: what follows the last folder separator of `path` (all of it when there
+// is none).
+std::string_view FileBaseName(std::string_view path);
 
 }  // namespace plat

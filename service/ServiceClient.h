@@ -31,6 +31,24 @@ public:
         CS_DELETE_FAILED = 13,
         CS_STORE_FAILED = 14,
         CS_CANCELLED = 15,
+        // A file could not be sent (m_arrFileIssues names it); nothing was stored or removed.
+        CS_FILE_ERROR = 16,
+    };
+
+    // Why a file was not sent or not removed.
+    enum class FileProblem : int32_t {
+        Unreadable,    // cannot be opened or read for sending, or no longer a regular file
+        BeingRemoved,  // another process is removing it (holds it exclusively): not sent
+        InUse,         // another program is sending or running it: not removed
+        Changed,       // not the file that was sent (device, inode, size or time differ): kept
+        NotPermitted,  // the folder does not allow deleting it, or the file overwriting: kept
+        OtherLinks,    // it has further hard links: only this name was removed, content kept
+        WipeFailed,    // an overwrite pass or the deletion failed
+        Stopped,       // removal was stopped before this file (m_bStopRemoving): kept
+    };
+    struct FileIssue {
+        std::string path;
+        FileProblem problem;
     };
 
     CServiceClient() = default;
@@ -111,6 +129,11 @@ public:
     // starts.
     std::atomic<bool> m_bDelivered{false};
 
+    // The files behind a CS_FILE_ERROR (exactly one) or a CS_DELETE_FAILED (one per file not
+    // removed, or removed only by name). Written before the final status; cleared when a
+    // request starts.
+    std::vector<FileIssue> m_arrFileIssues;
+
     // The pause after every value byte of an upload is out. Tests shorten it; the program
     // never changes it.
     std::chrono::milliseconds m_pauseAfterValues{1500};
@@ -120,7 +143,7 @@ private:
     int RunAuthenticate(bool cancellable);
     // Upload() without clearing m_bCancel.
     int RunUpload();
-    // Clears what belongs to one request (m_bDelivered).
+    // Clears what belongs to one request (m_bDelivered, m_arrFileIssues).
     void StartRequest();
     // Marks the upload delivered unless a cancel came first; false then, and nothing changes.
     bool CommitDelivery();

@@ -17,55 +17,56 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    const int32_t result = service_request::GuardRequest(http, response, [&]() -> int32_t {
-        http = service_request::NewHttpClient(true);
-        const auto cancelled = [this] { return m_bCancel.load(); };
-        if (cancellable) {
-            // Also while the service keeps us waiting for its answer.
-            http->SetAbortCheck(cancelled);
-        }
-        http->AddParam("ma", m_strMailAddr.c_str());
-        if (!m_strPassword.empty()) {
-            http->AddParam("pw", m_strPassword.c_str());
-        } else {
-            http->AddParam("axstoken", m_strAccessToken.c_str());
-        }
-        http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
-                                 service_request::kRequestFlags);
-
-        service_request::Stepping stepping;
-        stepping.slice = service_request::kSmallSlice;
-        if (cancellable) {
-            stepping.stopBeforeStep = cancelled;
-        }
-        stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
-            if (before.IsActive() && before.TotalByte() != 0) {
-                // The few bytes of this form cannot overflow the 32-bit product.
-                m_nPercent.store(
-                    service_request::IntegerPercent(before.PostedByte(), before.TotalByte()));
+    const int32_t result =
+        service_request::GuardRequest(http, response, m_arrFileIssues, [&]() -> int32_t {
+            http = service_request::NewHttpClient(true);
+            const auto cancelled = [this] { return m_bCancel.load(); };
+            if (cancellable) {
+                // Also while the service keeps us waiting for its answer.
+                http->SetAbortCheck(cancelled);
             }
-            return true;
-        };
-        response = service_request::StepUntilResponse(*http, stepping);
-        if (!response) {
-            return CS_CANCELLED;
-        }
+            http->AddParam("ma", m_strMailAddr.c_str());
+            if (!m_strPassword.empty()) {
+                http->AddParam("pw", m_strPassword.c_str());
+            } else {
+                http->AddParam("axstoken", m_strAccessToken.c_str());
+            }
+            http->BeginUploadContext(plat::ServiceUrl("/api/userauth/").c_str(),
+                                     service_request::kRequestFlags);
 
-        return service_request::TakeAnswer(
-            *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                const auto answer = service_answer::ParseAuthAnswer(text);
-                if (answer.token) {
-                    m_strAccessToken = *answer.token;
+            service_request::Stepping stepping;
+            stepping.slice = service_request::kSmallSlice;
+            if (cancellable) {
+                stepping.stopBeforeStep = cancelled;
+            }
+            stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
+                if (before.IsActive() && before.TotalByte() != 0) {
+                    // The few bytes of this form cannot overflow the 32-bit product.
+                    m_nPercent.store(
+                        service_request::IntegerPercent(before.PostedByte(), before.TotalByte()));
                 }
-                if (answer.myFolderFreeCapa) {
-                    m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
-                }
-                if (answer.myFolderSize) {
-                    m_nMyFolderSize = *answer.myFolderSize;
-                }
-                return answer.result;
-            });
-    });
+                return true;
+            };
+            response = service_request::StepUntilResponse(*http, stepping);
+            if (!response) {
+                return CS_CANCELLED;
+            }
+
+            return service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                    const auto answer = service_answer::ParseAuthAnswer(text);
+                    if (answer.token) {
+                        m_strAccessToken = *answer.token;
+                    }
+                    if (answer.myFolderFreeCapa) {
+                        m_nMyFolderFreeCapa = *answer.myFolderFreeCapa;
+                    }
+                    if (answer.myFolderSize) {
+                        m_nMyFolderSize = *answer.myFolderSize;
+                    }
+                    return answer.result;
+                });
+        });
     response.reset();
     http.reset();
     return Finish(result);

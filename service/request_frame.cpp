@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/file.h"
 #include "platform/service_location.h"
 #include "service/ServiceClient.h"
 #include "service/answer.h"
@@ -15,7 +16,13 @@ std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8) {
     return http;
 }
 
-int32_t StatusOfFailure(const std::exception& e) {
+int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::FileIssue>& issues) {
+    if (const auto* file = dynamic_cast<const Tavon::httpfileexceptionA*>(&e)) {
+        issues.push_back({file->FilePath(), file->OsError() == plat::kErrorFileLocked
+                                                ? CServiceClient::FileProblem::BeingRemoved
+                                                : CServiceClient::FileProblem::Unreadable});
+        return CServiceClient::CS_FILE_ERROR;
+    }
     const auto* layer = dynamic_cast<const Tavon::httpclientexceptionA*>(&e);
     if (layer && Tavon::CHttpClientT::WasAborted(*layer)) {
         return CServiceClient::CS_CANCELLED;

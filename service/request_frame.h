@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "http/client.h"
+#include "service/ServiceClient.h"
 
 // What the three service requests share: how their HTTP client is set up and how the answer
 // body is read.
@@ -57,15 +59,17 @@ std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& ht
                                                          const Stepping& stepping);
 
 // The status of a request that failed with `e`: a wait ended by the client's abort check is
-// CS_CANCELLED, anything else CS_COMM_ERROR.
-int32_t StatusOfFailure(const std::exception& e);
+// CS_CANCELLED; a file that could not be sent is CS_FILE_ERROR, with the file added to
+// `issues`; anything else CS_COMM_ERROR.
+int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::FileIssue>& issues);
 
 // Runs the steps of a request that can fail in the HTTP layer. Any exception (the layer's, or
 // anything else it lets through: a worker thread must never end with one) releases the response,
 // abandons the POST context, closing what it still holds, and gives StatusOfFailure.
 template <typename Steps>
 int32_t GuardRequest(std::unique_ptr<Tavon::CHttpClientT>& http,
-                     std::unique_ptr<Tavon::CHttpResponseT>& response, Steps steps) {
+                     std::unique_ptr<Tavon::CHttpResponseT>& response,
+                     std::vector<CServiceClient::FileIssue>& issues, Steps steps) {
     try {
         return steps();
     } catch (const std::exception& e) {
@@ -73,7 +77,7 @@ int32_t GuardRequest(std::unique_ptr<Tavon::CHttpClientT>& http,
         if (http) {
             http->CancelContext();
         }
-        return StatusOfFailure(e);
+        return StatusOfFailure(e, issues);
     }
 }
 

@@ -40,8 +40,11 @@ bool CServiceClient::CommitDelivery() {
 }
 
 void CServiceClient::StartRequest() {
-    const std::lock_guard<std::mutex> lock(m_deliveryLock);
-    m_bDelivered.store(false);
+    {
+        const std::lock_guard<std::mutex> lock(m_deliveryLock);
+        m_bDelivered.store(false);
+    }
+    m_arrFileIssues.clear();
 }
 
 int CServiceClient::AuthenticateAndUpload() {

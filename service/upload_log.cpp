@@ -14,36 +14,37 @@ int CServiceClient::PostUploadLog() {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    const int32_t result = service_request::GuardRequest(http, response, [&]() -> int32_t {
-        // The identifiers and the account go out as their own bytes, not converted to UTF-8.
-        http = service_request::NewHttpClient(false);
-        m_nPercent.store(0);
-        http->AddParam("ma", m_strMailAddr.c_str());
-        http->AddParam("axstoken", m_strAccessToken.c_str());
-        if (!m_strTransferGid.empty()) {
-            http->AddParam("gid[]", m_strTransferGid.c_str());
-        }
-        if (!m_strStoreGid.empty()) {
-            http->AddParam("gid[]", m_strStoreGid.c_str());
-        }
-        http->BeginUploadContext(plat::ServiceUrl("/api/log/uploader.php").c_str(),
-                                 service_request::kRequestFlags);
+    const int32_t result =
+        service_request::GuardRequest(http, response, m_arrFileIssues, [&]() -> int32_t {
+            // The identifiers and the account go out as their own bytes, not converted to UTF-8.
+            http = service_request::NewHttpClient(false);
+            m_nPercent.store(0);
+            http->AddParam("ma", m_strMailAddr.c_str());
+            http->AddParam("axstoken", m_strAccessToken.c_str());
+            if (!m_strTransferGid.empty()) {
+                http->AddParam("gid[]", m_strTransferGid.c_str());
+            }
+            if (!m_strStoreGid.empty()) {
+                http->AddParam("gid[]", m_strStoreGid.c_str());
+            }
+            http->BeginUploadContext(plat::ServiceUrl("/api/log/uploader.php").c_str(),
+                                     service_request::kRequestFlags);
 
-        service_request::Stepping stepping;
-        stepping.slice = service_request::kSmallSlice;
-        stepping.stopBeforeStep = [this] { return m_bCancel.load(); };
-        response = service_request::StepUntilResponse(*http, stepping);
+            service_request::Stepping stepping;
+            stepping.slice = service_request::kSmallSlice;
+            stepping.stopBeforeStep = [this] { return m_bCancel.load(); };
+            response = service_request::StepUntilResponse(*http, stepping);
 
-        if (m_bCancel.load()) {
-            return CS_CANCELLED;
-        }
-        return service_request::TakeAnswer(
-            *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                // The history is kept as a whole; only its surrounding blank lines go.
-                m_strLogAnswer = std::string(service_answer::Trim(text));
-                return static_cast<int32_t>(CS_LOG_OK);
-            });
-    });
+            if (m_bCancel.load()) {
+                return CS_CANCELLED;
+            }
+            return service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                    // The history is kept as a whole; only its surrounding blank lines go.
+                    m_strLogAnswer = std::string(service_answer::Trim(text));
+                    return static_cast<int32_t>(CS_LOG_OK);
+                });
+        });
 
     Finish(result);
     m_bPosting.store(false);

@@ -30,6 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{105, "Couldn't read expected bytes from a file."},
                       LookupCase{300, ""}, LookupCase{200, ""},
                       LookupCase{605, "::GetFileSize failed (\"%s\")."},
+                      LookupCase{607, "The file (\"%s\") can not be opened or read for sending."},
                       LookupCase{410, "::InternetSetOption failed."}));
 
 TEST(HttpErrors, PlatformErrorPutsTheArgumentBetweenQuotes) {
@@ -40,6 +41,21 @@ TEST(HttpErrors, PlatformErrorPutsTheArgumentBetweenQuotes) {
         EXPECT_STREQ(e.errmsg(), "::GetFileSize failed (\"/home/u/a.txt\").");
         EXPECT_EQ(e.ErrorCode(), 605);
         EXPECT_EQ(e.OsError(), 2u);
+    }
+}
+
+TEST(HttpErrors, FileErrorNamesTheFileInMessageAndField) {
+    try {
+        ThrowHttpFileError(HttpError::FileCannotBeSent, 13, "/home/u/a.txt");
+        FAIL();
+    } catch (const httpclientexceptionA& e) {
+        EXPECT_STREQ(e.errmsg(),
+                     "The file (\"/home/u/a.txt\") can not be opened or read for sending.");
+        EXPECT_EQ(e.ErrorCode(), 607);
+        EXPECT_EQ(e.OsError(), 13u);
+        const auto* file = dynamic_cast<const httpfileexceptionA*>(&e);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->FilePath(), "/home/u/a.txt");
     }
 }
 

@@ -249,20 +249,36 @@ TEST_F(Failure, BodiesOf4GiBOrMoreAreRefusedAsOverflow) {
     EXPECT_TRUE(server->requests().empty());
 }
 
-TEST_F(Failure, DirectoryFifoAndMissingFileGoOutEmptyWithoutBlocking) {
+// No empty part ever stands in for a file: a file the context cannot read fails it at the start,
+// naming the file, before anything is sent and without blocking on a FIFO.
+TEST_F(Failure, FileThatCannotBeReadFailsTheContextBeforeAnythingIsSent) {
     const auto fifo = dir.path() / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto client = NewClient();
-    client->AddParam("f1", dir.path().c_str(), ParamFile);
-    client->AddParam("f2", fifo.c_str(), ParamFile);
-    client->AddParam("f3", (dir.path() / "missing").c_str(), ParamFile);
-    ASSERT_TRUE(RunContext(*client, server->url("/"), 10240).response);
-    const std::string b = client->Boundary();
-    const std::string mime = "application/octet-stream";
-    EXPECT_EQ(OnlyRequest().body,
-              FilePart(b, "f1", dir.path().string(), mime, "") +
-                  FilePart(b, "f2", fifo.string(), mime, "") +
-                  FilePart(b, "f3", (dir.path() / "missing").string(), mime, "") + Closing(b));
+    const auto readable = dir.writeFile("first.txt", "fine");
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    for (const std::filesystem::path& bad : {dir.path(), fifo, dir.path() / "missing"}) {
+        auto client = NewClient();
+        // The readable file comes first in the map and is open when the bad one fails.
+        client->AddParam("upfiles[]", readable.c_str(), ParamFile);
+        client->AddParam("upfiles[]", bad.c_str(), ParamFile);
+        const auto before = openDescriptors();
+        try {
+            client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+            ADD_FAILURE() << bad << ": no exception";
+        } catch (const httpfileexceptionA& e) {
+            EXPECT_EQ(e.ErrorCode(), HttpError::FileCannotBeSent) << bad;
+            EXPECT_EQ(e.FilePath(), bad.string());
+            EXPECT_NE(e.OsError(), 0u) << bad;
+            EXPECT_EQ(std::string(e.errmsg()),
+                      "The file (\"" + bad.string() + "\") can not be opened or read for sending.");
+        }
+        EXPECT_FALSE(client->IsContextActive());
+        EXPECT_EQ(openDescriptors(), before) << bad;
+    }
+    EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(Failure, AbortCheckEndsTheWaitForAnAnswerThatNeverComes) {

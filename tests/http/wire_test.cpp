@@ -65,8 +65,8 @@ TEST_F(Wire, FileGoesInSlicesOfDesiredSizeWithTheCrlfInTheLast) {
         const std::string b = client->Boundary();
         const std::string mime = "application/octet-stream";
         const auto head =
-            static_cast<uint32_t>(FilePart(b, "upfiles[]", path, mime, "").size() - 2);
-        const std::string expected = FilePart(b, "upfiles[]", path, mime, bytes) + Closing(b);
+            static_cast<uint32_t>(FilePart(b, "upfiles[]", "data.bin", mime, "").size() - 2);
+        const std::string expected = FilePart(b, "upfiles[]", "data.bin", mime, bytes) + Closing(b);
         EXPECT_TRUE(request.body == expected);
         EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
 
@@ -116,21 +116,20 @@ TEST_F(Wire, Utf8ModeConvertsNamesPathsAndValuesPlainModeSendsBytesAsTheyAre) {
     const std::string value932 = "\x82\xA0\x82\xA2";
     const std::string nameUtf8 = "\xE4\xBB\xB6\xE5\x90\x8D";
     const std::string valueUtf8 = "\xE3\x81\x82\xE3\x81\x84";
-    const std::string fileDir = dir.path().string() + "/";
+    const std::string path = dir.writeFile("\x82\xA0.txt", "12345").string();
 
     for (bool utf8 : {true, false}) {
         auto client = NewClient();
         client->SetAnsiCodePage(932);
         client->SetUseUtf8(utf8);
         client->AddParam(name932.c_str(), value932.c_str());
-        const std::string path = fileDir + "\x82\xA0.txt";
         client->AddParam("upfiles[]", path.c_str(), ParamFile);
         const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
         ASSERT_TRUE(run.response);
         const std::string b = client->Boundary();
-        const std::string sentPath = utf8 ? fileDir + "\xE3\x81\x82.txt" : path;
+        const std::string sentName = utf8 ? "\xE3\x81\x82.txt" : "\x82\xA0.txt";
         const std::string expected =
-            FilePart(b, "upfiles[]", sentPath, "application/octet-stream", "") +
+            FilePart(b, "upfiles[]", sentName, "text/plain", "12345") +
             TextPart(b, utf8 ? nameUtf8 : name932, utf8 ? valueUtf8 : value932) + Closing(b);
         auto requests = server->requests();
         ASSERT_FALSE(requests.empty());
@@ -166,10 +165,10 @@ TEST_F(Wire, QuoteCrAndLineFeedInNamesAndPathsArePercentEncoded) {
     const PostRun run = RunContext(*client, server->url("/api/post/"), 1024);
     ASSERT_TRUE(run.response);
     const std::string b = client->Boundary();
-    const std::string sentPath = dir.path().string() + "/say %22hi%22%0Anow.txt";
+    const std::string sentName = "say %22hi%22%0Anow.txt";
     const std::string expected =
         TextPart(b, "note", "a \"quoted\"\r\nvalue") +
-        FilePart(b, "up%22files%0D%0A[]", sentPath, "text/plain", "12345") + Closing(b);
+        FilePart(b, "up%22files%0D%0A[]", sentName, "text/plain", "12345") + Closing(b);
     const auto request = OnlyRequest();
     EXPECT_EQ(request.body, expected);
     EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
@@ -183,7 +182,29 @@ TEST_F(Wire, FileTypeComesFromItsContent) {
     client->AddParam("upfiles[]", path.c_str(), ParamFile);
     ASSERT_TRUE(RunContext(*client, server->url("/api/post/"), 10240).response);
     const std::string b = client->Boundary();
-    EXPECT_EQ(OnlyRequest().body, FilePart(b, "upfiles[]", path, "image/png", png) + Closing(b));
+    EXPECT_EQ(OnlyRequest().body,
+              FilePart(b, "upfiles[]", "picture.dat", "image/png", png) + Closing(b));
+}
+
+TEST_F(Wire, FileNameIsTheBaseNameNeverTheFolders) {
+    const std::string path = dir.writeFile("private folder/2024/report.txt", "12345").string();
+    auto client = NewClient();
+    client->SetUseUtf8(true);
+    client->AddParam("upfiles[]", path.c_str(), ParamFile);
+    ASSERT_TRUE(RunContext(*client, server->url("/api/post/"), 10240).response);
+    const std::string b = client->Boundary();
+    const std::string expected =
+        FilePart(b, "upfiles[]", "report.txt", "text/plain", "12345") + Closing(b);
+    const auto request = OnlyRequest();
+    EXPECT_EQ(request.body, expected);
+    EXPECT_EQ(request.body.find("private folder"), std::string::npos);
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
+    // The progress figures still name the file by its path.
+    Tavon::CHttpPostStatT stat;
+    client->BeginUploadContext(server->url("/api/post/").c_str(), kServiceFlags);
+    client->QueryPostStat(stat);
+    EXPECT_STREQ(stat.CurrParamFilePath(), path.c_str());
+    client->CancelContext();
 }
 
 TEST_F(Wire, CacheControlGoesOutOnlyWithTheNoCacheFlag) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
+#include "tests/service/as_user.h"
 #include "tests/service/service_fixture.h"
 #include "tests/service/undeletable.h"
 
@@ -59,7 +61,8 @@ TEST_F(UploadTest, TransferGoesOutInNameOrderAndArrivesWhole) {
     EXPECT_EQ(parts[8].value, "件名");
     EXPECT_EQ(readFile(parts[9].storedFile), first);
     EXPECT_EQ(readFile(parts[10].storedFile), second);
-    EXPECT_EQ(parts[9].value, client.m_arrFiles[0]);
+    EXPECT_EQ(parts[9].value, "first.bin");  // the name only, never the folders
+    EXPECT_EQ(parts[10].value, "second.txt");
 
     EXPECT_EQ(client.m_strTransferGid, request.id);
     EXPECT_TRUE(AllDigits(client.m_strTransferDate)) << client.m_strTransferDate;
@@ -177,25 +180,60 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
     EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
 }
 
-// A file that exists but cannot be read goes out as an empty part; it must not then be
-// overwritten as if its content had been sent.
-TEST_F(UploadTest, UnreadableSourceIsNeverRemoved) {
+// No empty part ever stands in for a file: a file that cannot be read fails the request, which
+// names it; nothing is stored and, removal asked or not, nothing is removed.
+TEST_F(UploadTest, FileThatCannotBeSentFailsTheRequestNamingIt) {
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    const fs::path good = dir.writeFile("good.txt", "good");
+    for (const fs::path& bad : {dir / "missing.txt", dir / "folder", fifo}) {
+        CServiceClient client;
+        prepare(client);
+        client.m_bDeleteAfterUpload = true;
+        client.AddReceiver("Ichiro", "ichiro@example.jp");
+        client.AddFile(good.string());
+        client.AddFile(bad.string());
+        const size_t before = standin().requests("transfer").size();
+
+        EXPECT_EQ(client.Upload(), CServiceClient::CS_FILE_ERROR) << bad;
+        ASSERT_EQ(client.m_arrFileIssues.size(), 1u) << bad;
+        EXPECT_EQ(client.m_arrFileIssues[0].path, bad.string());
+        EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::Unreadable);
+        EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_FILE_ERROR);
+        EXPECT_FALSE(client.m_bPosting.load());
+        EXPECT_EQ(readFile(good), "good");
+        EXPECT_EQ(standin().requests("transfer").size(), before);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_TRUE(fs::exists(fifo));
+}
+
+TEST_F(UploadTest, UnreadableSourceFailsTheRequestAndIsKept) {
+    if (servicetest::RunsAsRoot()) {
+        servicetest::RerunCurrentTestAsUnprivilegedUser();
+        return;
+    }
     const fs::path secret = dir.writeFile("write-only.txt", "not sent");
     fs::permissions(secret, fs::perms::owner_write, fs::perm_options::replace);
-    if (::access(secret.c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "this user can read any file (root)";
-    }
+    ASSERT_NE(::access(secret.c_str(), R_OK), 0);
     CServiceClient client;
     prepare(client);
     client.m_bDeleteAfterUpload = true;
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     const fs::path sent = dir.writeFile("sent.txt", "sent");
-    client.AddFile(secret.string());
     client.AddFile(sent.string());
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_DELETE_FAILED);
+    client.AddFile(secret.string());
+    const size_t before = standin().requests("transfer").size();
+
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_FILE_ERROR);
+    ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
+    EXPECT_EQ(client.m_arrFileIssues[0].path, secret.string());
+    EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::Unreadable);
+    EXPECT_EQ(standin().requests("transfer").size(), before);
     fs::permissions(secret, fs::perms::owner_read, fs::perm_options::add);
     EXPECT_EQ(readFile(secret), "not sent");
-    EXPECT_FALSE(fs::exists(sent));
+    EXPECT_EQ(readFile(sent), "sent");
 }
 
 TEST_F(UploadTest, RemovalOfEveryFileIsAnAcceptedUpload) {
