@@ -4,7 +4,7 @@ namespace standin {
 
 bool Faults::validFault(const std::string& fault) {
     return fault.empty() || fault == "500" || fault == "garbage" || fault == "autherror" ||
-           fault == "storefail" || fault == "stall" || fault == "drop";
+           fault == "storefail" || fault == "stall" || fault == "hold" || fault == "drop";
 }
 
 bool Faults::validEndpoint(const std::string& endpoint) {
@@ -41,10 +41,10 @@ std::string Faults::faultFor(const std::string& endpoint) const {
     return faultForLocked(endpoint);
 }
 
-bool Faults::waitWhileStalled(const std::string& endpoint,
-                              const std::function<bool()>& keepWaiting) {
+bool Faults::waitWhile(const std::string& fault, const std::string& endpoint,
+                       const std::function<bool()>& keepWaiting) {
     std::unique_lock lock(m_mutex);
-    while (!m_stopping && faultForLocked(endpoint) == "stall") {
+    while (!m_stopping && faultForLocked(endpoint) == fault) {
         // Short waits: the client may hang up while nothing here changes.
         m_changed.wait_for(lock, std::chrono::milliseconds(50));
         lock.unlock();

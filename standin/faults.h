@@ -21,9 +21,10 @@ public:
     void set(const std::string& fault, const std::string& endpoint);
     std::string faultFor(const std::string& endpoint) const;
 
-    // Waits while the fault for `endpoint` is "stall", the service runs and `keepWaiting()`
-    // says so. Returns true when the stall was lifted (the request may go on).
-    bool waitWhileStalled(const std::string& endpoint, const std::function<bool()>& keepWaiting);
+    // Waits while the fault for `endpoint` is `fault` ("stall" or "hold"), the service runs and
+    // `keepWaiting()` says so. Returns true when the fault was lifted (the request may go on).
+    bool waitWhile(const std::string& fault, const std::string& endpoint,
+                   const std::function<bool()>& keepWaiting);
 
     void stop();
     bool stopping() const;

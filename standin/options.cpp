@@ -22,7 +22,7 @@ const char* usageText() {
            "                       [--account MAIL:PASSWORD]... [--capacity BYTES]\n"
            "                       [--fault NAME[@ENDPOINT]]... [--read-timeout SECONDS] "
            "[--demo]\n"
-           "  faults: 500, garbage, autherror, storefail, stall, drop\n"
+           "  faults: 500, garbage, autherror, storefail, stall, hold, drop\n"
            "  endpoints: auth, post, myfolder, log, any (default)\n";
 }
 

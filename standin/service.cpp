@@ -220,6 +220,15 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
             return used < m_capacity ? m_capacity - used : 0;
         };
     }
+    if (fault == "hold") {
+        // Reads nothing of the body until the switch changes: the client's writes back up, so
+        // a body larger than the connection's buffers cannot all be handed over meanwhile.
+        logLine("holding the body of " + req.path);
+        if (!m_faults.waitWhile("hold", endpoint, [fd] { return clientConnected(fd); })) {
+            cutConnection(fd);
+            return;
+        }
+    }
     const bool read =
         reader([&](const httplib::MultipartFormData& head) { return form.onHeader(head); },
                [&](const char* data, size_t size) { return form.onData(data, size); });
@@ -232,7 +241,7 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
 
     if (fault == "stall") {
         logLine("stalling " + req.path);
-        if (!m_faults.waitWhileStalled(endpoint, [fd] { return clientConnected(fd); })) {
+        if (!m_faults.waitWhile("stall", endpoint, [fd] { return clientConnected(fd); })) {
             logLine("stalled " + req.path +
                     " ended: " + (m_faults.stopping() ? "stopping" : "client gone"));
             cutConnection(fd);

@@ -55,11 +55,14 @@ public:
     // Sets VELKARI_SERVICE_URL and VELKARI_CA_FILE in this process's environment.
     void exportEnv() const;
 
-    // Switches a fault on ("500", "garbage", "autherror", "storefail", "stall", "drop") or off
+    // Switches a fault on ("500", "garbage", "autherror", "storefail", "stall", "hold", "drop") or
+    // off
     // (""), for one endpoint ("auth", "post", "myfolder", "log") or all ("any"; replaces every
     // endpoint's switch). The answer faults and "stall" act once the body has been read whole;
     // "stall" holds the answer until the switch changes, the client hangs up or the stand-in
-    // stops, then answers as the switch then says. "drop" cuts the connection once half of the
+    // stops, then answers as the switch then says. "hold" reads none of the body until the
+    // switch changes, so a body larger than the connection's buffers cannot all be handed over
+    // meanwhile. "drop" cuts the connection once half of the
     // body's value bytes are in (a small body: after reading it, before answering).
     void setFault(const std::string& fault, const std::string& endpoint = "any");
 
