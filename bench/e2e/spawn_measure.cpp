@@ -8,38 +8,17 @@
 #include <chrono>
 #include <stdexcept>
 
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace bench {
 
 RunResult RunMeasured(const std::vector<std::string>& argv,
                       const std::map<std::string, std::string>& env,
                       const std::optional<std::string>& stdinFile) {
-    std::map<std::string, std::string> merged;
-    for (char** e = environ; *e; ++e) {
-        std::string s(*e);
-        auto eq = s.find('=');
-        if (eq != std::string::npos) {
-            merged[s.substr(0, eq)] = s.substr(eq + 1);
-        }
-    }
-    for (const auto& [k, v] : env) {
-        merged[k] = v;
-    }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : merged) {
-        envStrings.push_back(k + "=" + v);
-    }
-    std::vector<char*> envp, args;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> envStrings = testsupport::MergedEnvironment(env);
+    const std::vector<char*> envp = testsupport::NullTerminated(envStrings);
     std::vector<std::string> argCopy = argv;
-    for (auto& s : argCopy) {
-        args.push_back(s.data());
-    }
-    args.push_back(nullptr);
+    const std::vector<char*> args = testsupport::NullTerminated(argCopy);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

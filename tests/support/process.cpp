@@ -13,36 +13,44 @@ extern char** environ;
 
 namespace testsupport {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env,
-                           const Redirect& redirect) {
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& overrides) {
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        auto eq = entry.find('=');
+        const std::string entry(*e);
+        const auto eq = entry.find('=');
         if (eq != std::string::npos) {
             merged[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
     }
-    for (const auto& [k, v] : env) {
-        merged[k] = v;
+    for (const auto& [name, value] : overrides) {
+        merged[name] = value;
     }
-    std::vector<std::string> envStrings;
-    for (const auto& [k, v] : merged) {
-        envStrings.push_back(k + "=" + v);
+    std::vector<std::string> entries;
+    entries.reserve(merged.size());
+    for (const auto& [name, value] : merged) {
+        entries.push_back(name + "=" + value);
     }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
+    return entries;
+}
+
+std::vector<char*> NullTerminated(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (auto& text : texts) {
+        pointers.push_back(text.data());
     }
-    envp.push_back(nullptr);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env,
+                           const Redirect& redirect) {
+    std::vector<std::string> envStrings = MergedEnvironment(env);
+    const std::vector<char*> envp = NullTerminated(envStrings);
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = NullTerminated(argStrings);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!redirect.stdinFile.empty()) {

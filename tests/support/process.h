@@ -10,6 +10,13 @@
 
 namespace testsupport {
 
+// This process's environment with `overrides` added or replacing entries, as "NAME=value".
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& overrides);
+
+// Pointers to `texts` followed by a null pointer, as posix_spawn and exec take argv and envp.
+// They point into `texts`, which must outlive them unchanged.
+std::vector<char*> NullTerminated(std::vector<std::string>& texts);
+
 // A child process started with posix_spawn; killed (SIGKILL) and reaped on destruction if it
 // still runs.
 class ChildProcess {
