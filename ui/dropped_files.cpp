@@ -1,0 +1,37 @@
+#include "ui/dropped_files.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace ui {
+
+std::vector<std::string> DroppedFilePaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        // Decoded from the percent-encoded form: toLocalFile() would turn bytes that are not
+        // UTF-8 into U+FFFD and so name a different file.
+        const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+        if (!url.isLocalFile() || encoded.isEmpty()) {
+            continue;
+        }
+        paths.push_back(QByteArray::fromPercentEncoding(encoded).toStdString());
+    }
+    return paths;
+}
+
+std::vector<std::string> AnswerFileDrag(QDropEvent* event) {
+    std::vector<std::string> paths = DroppedFilePaths(event->mimeData());
+    if (paths.empty()) {
+        event->ignore();
+        return paths;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return paths;
+}
+
+}  // namespace ui
