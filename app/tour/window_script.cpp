@@ -17,16 +17,6 @@ void WindowScript::Then(QString name, Find find, Act act) {
     m_steps.push_back({std::move(name), std::move(find), std::move(act)});
 }
 
-void WindowScript::ThenWindow(QString name, const char* className, Act act) {
-    Then(
-        std::move(name), [className] { return ActiveWindowOf(className); }, std::move(act));
-}
-
-void WindowScript::MaybeWindow(QString name, const char* className, Act act) {
-    ThenWindow(std::move(name), className, std::move(act));
-    m_steps.back().optional = true;
-}
-
 void WindowScript::Maybe(QString name, Find find, Act act) {
     Then(std::move(name), std::move(find), std::move(act));
     m_steps.back().optional = true;
@@ -39,14 +29,6 @@ void WindowScript::Start() {
         return;
     }
     m_timer.start();
-}
-
-QWidget* WindowScript::ActiveWindowOf(const char* className) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && modal->inherits(className)) {
-        return modal;
-    }
-    return nullptr;
 }
 
 void WindowScript::Later(std::function<void()> fn) {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace tour {
 
@@ -26,12 +26,18 @@ public:
 
     // Adds a step that waits for `find` to return a window and then calls `act` with it.
     void Then(QString name, Find find, Act act);
-    // The same for the active modal window whose class (metaObject) is `className`.
-    void ThenWindow(QString name, const char* className, Act act);
+    // The same for the active modal window when it is a T.
+    template <class T>
+    void ThenWindow(QString name, Act act) {
+        Then(std::move(name), &ActiveWindow<T>, std::move(act));
+    }
     // A step whose window may come and go too fast to be seen: it is left out when the next
     // step's window shows first.
-    void MaybeWindow(QString name, const char* className, Act act);
     void Maybe(QString name, Find find, Act act);
+    template <class T>
+    void MaybeWindow(QString name, Act act) {
+        Maybe(std::move(name), &ActiveWindow<T>, std::move(act));
+    }
 
     void Start();
     bool Done() const { return m_next == m_steps.size(); }
@@ -40,8 +46,12 @@ public:
     // Names of the steps that ran, in order.
     const std::vector<QString>& Passed() const { return m_passed; }
 
-    // The active modal window if it is of class `className`, else nullptr.
-    static QWidget* ActiveWindowOf(const char* className);
+    // The active modal window if it is a T and shown, else nullptr.
+    template <class T>
+    static T* ActiveWindow() {
+        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        return modal && modal->isVisible() ? modal : nullptr;
+    }
     // Runs `fn` from the event loop once the current handler has returned.
     static void Later(std::function<void()> fn);
 

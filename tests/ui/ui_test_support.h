@@ -1,7 +1,8 @@
 #pragma once
 
-// What the dialog tests share: message boxes and pages answered or recorded by the hooks,
-// waiting for a condition with a deadline, pressing a control by id, and pictures of windows.
+// What the dialog tests share: expected message boxes (ui::MessageRecorder answers and records
+// them), pages recorded by the browser hook, waiting for a condition with a deadline, pressing a
+// control by id, and pictures of windows.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,51 +21,26 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/message_box.h"
 #include "res/strings.h"
 #include "ui/dialog_base.h"
+#include "ui/message_recorder.h"
 #include "ui/shell_hooks.h"
 
-namespace uitest {
-
-struct ShownMessage {
-    int type;
-    std::string text;
-    bool operator==(const ShownMessage&) const = default;
-};
-
-inline ShownMessage Message(int type, uint16_t id) {
-    return {type, LoadAppString(id)};
-}
+namespace ui {
 
 inline void PrintTo(const ShownMessage& m, std::ostream* os) {
     *os << "{0x" << std::hex << m.type << std::dec << ", \"" << m.text << "\"}";
 }
 
-// Answers every message box with IDOK and records it. `onShown`, when set, runs first: it may
-// schedule work for the nested window that follows the message.
-class MessageBoxRecorder {
-public:
-    MessageBoxRecorder() {
-        m_previous = shell::SetMessageBoxHook([this](int type, const std::string& text) {
-            m_shown.push_back({type, text});
-            if (onShown) {
-                onShown(m_shown.back());
-            }
-            return static_cast<int>(IDOK);
-        });
-    }
-    ~MessageBoxRecorder() { shell::SetMessageBoxHook(std::move(m_previous)); }
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+}  // namespace ui
 
-    const std::vector<ShownMessage>& shown() const { return m_shown; }
-    std::function<void(const ShownMessage&)> onShown;
+namespace uitest {
 
-private:
-    shell::MessageBoxHook m_previous;
-    std::vector<ShownMessage> m_shown;
-};
+using ui::ShownMessage;
+
+inline ShownMessage Message(int type, uint16_t id) {
+    return {type, LoadAppString(id)};
+}
 
 // Records the pages the program asks the browser to open.
 class UrlRecorder {

@@ -1,14 +1,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 class QWidget;
 
 namespace tour {
-
-// Drops `paths` on `target` as a file manager does: a drop event carrying file URLs.
-void DropFiles(QWidget* target, const std::vector<std::string>& paths);
 
 // Presses a button of a dialog by its control id once the current handler has returned, so
 // that a modal run it starts does not block the caller. False when there is no such button.

@@ -1,33 +1,14 @@
-#include "app/tour/drop.h"
+#include "app/tour/controls.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDropEvent>
-#include <QFile>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QUrl>
 
 #include "app/tour/window_script.h"
 #include "ui/dialog_base.h"
 
 namespace tour {
-
-void DropFiles(QWidget* target, const std::vector<std::string>& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const auto& path : paths) {
-        urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    }
-    mime.setUrls(urls);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
 
 bool ClickLater(QWidget* dialog, int id) {
     QPointer<QAbstractButton> button = ui::FindControl<QAbstractButton>(dialog, id);
