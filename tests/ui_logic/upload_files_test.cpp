@@ -89,4 +89,51 @@ TEST(UploadFilesTest, CountIsCheckedBeforeSizesAndHugeSizesDoNotWrap) {
     EXPECT_EQ(uilogic::CheckFilesToAdd(0, 0, std::vector<uint64_t>(10, 52'428'800)), 0u);
 }
 
+TEST(UploadFilesTest, TotalSizeCountsFilesThroughLinksAndFoldersAsNothing) {
+    TempDir dir;
+    const auto a = SparseFile(dir, "a.bin", 300'000'000);
+    // Sizes beyond 32 bits add up without wrapping, and a sum beyond 64 bits stops at the top.
+    const auto big = SparseFile(dir, "big.bin", 4'294'967'296 + 5);
+    EXPECT_EQ(uilogic::TotalUploadSize({big, a}), 4'294'967'301u + 300'000'000u);
+    std::filesystem::create_directory(dir / "folder");
+    SparseFile(dir, "folder/inside.bin", 600'000'000);  // a folder counts 0, whatever it holds
+    std::filesystem::create_symlink(a, dir / "link");
+    EXPECT_EQ(uilogic::TotalUploadSize({(dir / "folder").string()}), 0u);
+    EXPECT_EQ(uilogic::TotalUploadSize({(dir / "link").string()}), 300'000'000u);
+    EXPECT_EQ(uilogic::TotalUploadSize({(dir / "missing").string(), a}), 300'000'000u);
+    EXPECT_EQ(uilogic::TotalUploadSize({}), 0u);
+}
+
+// The main window's checks in their order: account, count (before any size), total below
+// 524,288,000 bytes.
+TEST(UploadFilesTest, MainWindowIntakeChecksInOrder) {
+    TempDir dir;
+    std::vector<std::string> ten = SmallFiles(dir, "f", 10);
+    auto eleven = ten;
+    eleven.push_back(dir.writeFile("f10", "x").string());
+    const auto a = SparseFile(dir, "a.bin", 300'000'000);
+    const auto below = SparseFile(dir, "below.bin", 224'287'999);
+    const auto exact = SparseFile(dir, "exact.bin", 224'288'000);
+    std::vector<std::string> elevenHuge(11, SparseFile(dir, "huge", uilogic::kMaxUploadBytes));
+
+    struct Case {
+        const char* what;
+        bool account;
+        std::vector<std::string> paths;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {"no account", false, ten, IDS_ERR_NO_ACCOUNT},
+        {"ten files", true, ten, 0},
+        {"eleven files", true, eleven, IDS_ERR_TOO_MANY_FILES},
+        {"count before size", true, elevenHuge, IDS_ERR_TOO_MANY_FILES},
+        {"524,287,999 bytes", true, {a, below}, 0},
+        {"524,288,000 bytes", true, {a, exact}, IDS_ERR_TOO_LARGE},
+        {"nothing", true, {}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(uilogic::CheckMainWindowIntake(c.account, c.paths), c.message) << c.what;
+    }
+}
+
 }  // namespace

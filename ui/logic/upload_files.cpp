@@ -18,6 +18,15 @@ uint64_t FileSizeOf(const std::string& path) {
     return ec ? 0 : static_cast<uint64_t>(size);
 }
 
+uint64_t TotalUploadSize(const std::vector<std::string>& paths) {
+    uint64_t sum = 0;
+    for (const auto& path : paths) {
+        const uint64_t size = FileSizeOf(path);
+        sum = size > UINT64_MAX - sum ? UINT64_MAX : sum + size;
+    }
+    return sum;
+}
+
 std::string FileDisplayName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -29,6 +38,19 @@ std::string FormatFileEntry(const std::string& name, uint64_t size) {
 
 std::string FormatFileEntry(const std::string& path) {
     return FormatFileEntry(FileDisplayName(path), FileSizeOf(path));
+}
+
+unsigned CheckMainWindowIntake(bool accountConfigured, const std::vector<std::string>& paths) {
+    if (!accountConfigured) {
+        return IDS_ERR_NO_ACCOUNT;
+    }
+    if (paths.size() > kMaxUploadFiles) {
+        return IDS_ERR_TOO_MANY_FILES;
+    }
+    if (TotalUploadSize(paths) >= kMaxUploadBytes) {
+        return IDS_ERR_TOO_LARGE;
+    }
+    return 0;
 }
 
 unsigned CheckFilesToAdd(size_t listedCount, uint64_t listedTotal,

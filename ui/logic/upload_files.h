@@ -7,6 +7,7 @@
 namespace uilogic {
 
 // Limits of one upload: at most 10 files, at most 524,288,000 bytes (500 x 1,048,576) in all.
+// The main window wants the total below the byte limit; the transfer dialog lets it reach it.
 inline constexpr size_t kMaxUploadFiles = 10;
 inline constexpr uint64_t kMaxUploadBytes = 524'288'000;
 
@@ -16,6 +17,9 @@ inline constexpr uint64_t kMaxUploadBytes = 524'288'000;
 // upload reads through it.
 uint64_t FileSizeOf(const std::string& path);
 
+// The sum of FileSizeOf over `paths`; it stops at the largest count rather than wrapping.
+uint64_t TotalUploadSize(const std::vector<std::string>& paths);
+
 // The part of `path` after its last '/', or the whole path when it has none.
 std::string FileDisplayName(const std::string& path);
 
@@ -24,10 +28,15 @@ std::string FormatFileEntry(const std::string& name, uint64_t size);
 // The same for the file at `path`, its size read from the file system.
 std::string FormatFileEntry(const std::string& path);
 
-// Whether files of `addedSizes` may join `listedCount` files of `listedTotal` bytes: 0 when
-// they may, 301 when there are more of them than places left (checked first, before any size
-// matters), 313 when the new total would exceed 524,288,000 bytes. A total of exactly
-// 524,288,000 is accepted.
+// The main window's checks of dropped or picked files, in their order: an account must be
+// configured (300), at most 10 files (301, before any size is read), a total below 524,288,000
+// bytes (309). Returns the message number, or 0 when the files may go to the transfer dialog.
+unsigned CheckMainWindowIntake(bool accountConfigured, const std::vector<std::string>& paths);
+
+// The transfer dialog's check of dropped files: whether files of `addedSizes` may join
+// `listedCount` files of `listedTotal` bytes: 0 when they may, 301 when there are more of them than
+// places left (checked first, before any size matters), 313 when the new total would exceed
+// 524,288,000 bytes. A total of exactly 524,288,000 is accepted.
 unsigned CheckFilesToAdd(size_t listedCount, uint64_t listedTotal,
                          const std::vector<uint64_t>& addedSizes);
 
