@@ -171,6 +171,14 @@ plat::FileHandle CHttpToolA::OpenFileForSending(const char* szFilePath) {
     if (hFile == plat::kInvalidFile) {
         ThrowHttpFileError(HttpError::FileCannotBeSent, plat::LastSystemError(), szFilePath);
     }
+    // Held shared while the context lasts: removal by another program (which holds a file
+    // alone while it overwrites it) waits for no one and keeps the file instead; a file being
+    // overwritten is not sent.
+    if (!plat::TryLockFile(hFile, plat::FileLock::Shared)) {
+        const uint32_t error = plat::LastSystemError();
+        plat::CloseFile(hFile);
+        ThrowHttpFileError(HttpError::FileCannotBeSent, error, szFilePath);
+    }
     return hFile;
 }
 

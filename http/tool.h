@@ -35,8 +35,9 @@ public:
 
     // The invalid marker when the file cannot be opened (no exception).
     static plat::FileHandle OpenFile(const char* szFilePath);
-    // A regular file opened for sending; an httpfileexceptionA (607, with the path and the
-    // system error) when it cannot be.
+    // A regular file opened for sending and locked shared (plat::TryLockFile); an
+    // httpfileexceptionA (607, with the path and the system error; plat::kErrorFileLocked
+    // while another program holds the file alone) when it cannot be.
     static plat::FileHandle OpenFileForSending(const char* szFilePath);
     // The size of the file; 605 (with the path) when it cannot be read, 112 from 4 GiB on.
     static uint32_t GetFileSize(plat::FileHandle hFile, const char* szFilePath);

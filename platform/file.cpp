@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace plat {
 
@@ -73,6 +76,105 @@ bool RewindFile(FileHandle hFile) {
 std::string_view FileBaseName(std::string_view path) {
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool TryLockFile(FileHandle hFile, FileLock lock) {
+    const int operation = (lock == FileLock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    for (;;) {
+        if (::flock(hFile, operation) == 0) {
+            return true;
+        }
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+namespace {
+
+FileFacts FactsOf(const struct stat& st) {
+    FileFacts facts;
+    facts.identity.device = static_cast<uint64_t>(st.st_dev);
+    facts.identity.inode = static_cast<uint64_t>(st.st_ino);
+    facts.identity.size = static_cast<uint64_t>(st.st_size);
+    facts.identity.modifiedNs =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    facts.regular = S_ISREG(st.st_mode);
+    facts.symbolicLink = S_ISLNK(st.st_mode);
+    facts.links = static_cast<uint64_t>(st.st_nlink);
+    facts.owner = static_cast<uint32_t>(st.st_uid);
+    return facts;
+}
+
+}  // namespace
+
+std::optional<FileFacts> FactsOfPath(const char* szPath, bool followLinks) {
+    struct stat st {};
+    if ((followLinks ? ::stat(szPath, &st) : ::lstat(szPath, &st)) != 0) {
+        return std::nullopt;
+    }
+    return FactsOf(st);
+}
+
+std::optional<FileFacts> FactsOfFile(FileHandle hFile) {
+    struct stat st {};
+    if (::fstat(hFile, &st) != 0) {
+        return std::nullopt;
+    }
+    return FactsOf(st);
+}
+
+FileHandle OpenFileForOverwrite(const char* szPath) {
+    // O_NONBLOCK keeps a FIFO from holding the open; the caller refuses what is not a regular
+    // file.
+    return ::open(szPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+bool WriteFileAt(FileHandle hFile, const void* pData, size_t nLength, uint64_t offset) {
+    const auto* data = static_cast<const uint8_t*>(pData);
+    while (nLength > 0) {
+        const ssize_t n = ::pwrite(hFile, data, nLength, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        nLength -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool FlushFileData(FileHandle hFile) {
+    return ::fdatasync(hFile) == 0;
+}
+
+bool MayDeleteName(const char* szPath, uint32_t nameOwner) {
+    const std::string_view path(szPath);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string_view::npos ? std::string(".")
+                               : slash == 0                    ? std::string("/")
+                                                               : std::string(path.substr(0, slash));
+    // Effective ids, as the deletion itself will use them; also refuses an immutable folder.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return false;
+    }
+    const uid_t self = ::geteuid();
+    if ((st.st_mode & S_ISVTX) && self != 0 && self != nameOwner && self != st.st_uid) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
+}
+
+bool DeleteFileName(const char* szPath) {
+    return ::unlink(szPath) == 0;
 }
 
 uint32_t LastSystemError() {

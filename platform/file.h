@@ -6,7 +6,8 @@
 #include <optional>
 #include <string_view>
 
-// Files as the HTTP layer reads them. Failures set errno, which is the system error reported.
+// Files as the upload reads, locks and removes them. Failures set errno, which is the system
+// error reported (LastSystemError).
 namespace plat {
 
 using FileHandle = int;
@@ -29,5 +30,49 @@ uint32_t LastSystemError();
 // The file's own name: what follows the last folder separator of `path` (all of it when there
 // is none).
 std::string_view FileBaseName(std::string_view path);
+
+// Advisory locks that programs sending and removing files agree on: senders share a file,
+// removal holds it alone. Never waits: false, with kErrorFileLocked, while another open file
+// holds a lock that conflicts. Released when the handle is closed.
+enum class FileLock { Shared, Exclusive };
+bool TryLockFile(FileHandle hFile, FileLock lock);
+
+// What tells that a file is still the one that was sent: the same device, inode, size and
+// modification time.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileFacts {
+    FileIdentity identity;
+    bool regular = false;
+    bool symbolicLink = false;
+    uint64_t links = 0;  // hard links to the inode
+    uint32_t owner = 0;
+};
+
+// Facts of what `szPath` names (the link itself when `followLinks` is false), or of an open file.
+std::optional<FileFacts> FactsOfPath(const char* szPath, bool followLinks);
+std::optional<FileFacts> FactsOfFile(FileHandle hFile);
+
+// Opens an existing file for writing in place. Never follows a symbolic link (fails with
+// ELOOP for one), never blocks, never creates.
+FileHandle OpenFileForOverwrite(const char* szPath);
+// Writes all `nLength` bytes at `offset`.
+bool WriteFileAt(FileHandle hFile, const void* pData, size_t nLength, uint64_t offset);
+// Brings the file's data to the device.
+bool FlushFileData(FileHandle hFile);
+
+// Whether this process may delete the name `szPath` from its folder: it needs write and search
+// permission on the folder and, in a sticky folder (such as /tmp), must own the file or the
+// folder or be the superuser. `nameOwner` owns what the name points at without following a
+// link. False with EACCES or EPERM when it may not.
+bool MayDeleteName(const char* szPath, uint32_t nameOwner);
+// Removes the name (a symbolic link itself, never its target).
+bool DeleteFileName(const char* szPath);
 
 }  // namespace plat

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file.h"
 
 // One request's data, results and the progress state shared with the window that polls it.
 //
@@ -83,19 +86,27 @@ public:
     // Asks the running request to stop. Returns false, and changes nothing, once the request can
     // no longer be taken back (m_bDelivered). Safe from any thread.
     bool RequestCancel();
-    // Clears m_bCancel and m_bDelivered before a worker starts, so that a Cancel pressed before
-    // the worker's first request is not refused on account of the previous run.
+    // Clears m_bCancel, m_bDelivered and m_bStopRemoving before a worker starts, so that a Cancel
+    // pressed before the worker's first request is not refused on account of the previous run.
     void ResetCancel();
 
-    // Overwrites a file ten times, flushing each pass to the device, then deletes it. Never
-    // follows a symbolic link: a link is removed and its target left alone.
-    // Removes nothing but `path`; a file that is not a regular file (FIFO, device, folder) is
-    // refused. Returns true when the file (or the link) is gone.
-    static bool WipeAndDeleteFile(const std::string& path);
+    // What became of a file that removal was asked to take away.
+    struct WipeResult {
+        std::optional<FileProblem> problem;  // none: the file (or the link) is gone
+        bool Removed() const { return !problem; }
+    };
+
+    // Overwrites a file ten times, flushing each pass to the device, then deletes it. Removes
+    // nothing but `path`, and destroys only content that has no other name: a symbolic link is
+    // removed and its target left alone; a file with further hard links loses only this name
+    // (OtherLinks). Checks everything before the first pass and keeps the file intact when
+    // another program holds it (InUse), the folder does not allow deleting it (NotPermitted),
+    // or it is not a regular file (Changed); a failed pass or deletion is WipeFailed.
+    static WipeResult WipeAndDeleteFile(const std::string& path);
 
     // The same, reporting each chunk written: observer(pass 0..9, bytes of the chunk).
     using WipeObserver = std::function<void(int pass, size_t chunkBytes)>;
-    static bool WipeAndDeleteFile(const std::string& path, const WipeObserver& observer);
+    static WipeResult WipeAndDeleteFile(const std::string& path, const WipeObserver& observer);
 
     // Request data.
     std::string m_strMailAddr;
@@ -129,6 +140,11 @@ public:
     // starts.
     std::atomic<bool> m_bDelivered{false};
 
+    // When set during removal, the file in hand is finished and the remaining ones are kept
+    // (reported as not removed). Used by the command line's second Ctrl-C. Cleared when a
+    // request starts.
+    std::atomic<bool> m_bStopRemoving{false};
+
     // The files behind a CS_FILE_ERROR (exactly one) or a CS_DELETE_FAILED (one per file not
     // removed, or removed only by name). Written before the final status; cleared when a
     // request starts.
@@ -143,8 +159,12 @@ private:
     int RunAuthenticate(bool cancellable);
     // Upload() without clearing m_bCancel.
     int RunUpload();
-    // Clears what belongs to one request (m_bDelivered, m_arrFileIssues).
+    // Clears what belongs to one request (m_bDelivered, m_bStopRemoving, m_arrFileIssues).
     void StartRequest();
+    // Overwrites and deletes every file of an accepted upload that is still the one that was
+    // sent (`sent`, index-aligned with m_arrFiles), recording each one kept in m_arrFileIssues;
+    // CS_UPLOAD_OK when none was, CS_DELETE_FAILED otherwise.
+    int32_t RemoveSentFiles(const std::vector<std::optional<plat::FileIdentity>>& sent);
     // Marks the upload delivered unless a cancel came first; false then, and nothing changes.
     bool CommitDelivery();
     // Stores the final status after the results (release) and returns it.

@@ -28,6 +28,7 @@ void CServiceClient::ResetCancel() {
     const std::lock_guard<std::mutex> lock(m_deliveryLock);
     m_bCancel.store(false);
     m_bDelivered.store(false);
+    m_bStopRemoving.store(false);
 }
 
 bool CServiceClient::CommitDelivery() {
@@ -44,6 +45,7 @@ void CServiceClient::StartRequest() {
         const std::lock_guard<std::mutex> lock(m_deliveryLock);
         m_bDelivered.store(false);
     }
+    m_bStopRemoving.store(false);
     m_arrFileIssues.clear();
 }
 

@@ -1,12 +1,17 @@
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "http/client.h"
+#include "platform/file.h"
 #include "platform/service_location.h"
 #include "service/ServiceClient.h"
 #include "service/answer.h"
 #include "service/request_frame.h"
+#include "service/wipe.h"
 
 int CServiceClient::Upload() {
     m_bCancel.store(false);
@@ -17,6 +22,16 @@ int CServiceClient::RunUpload() {
     StartRequest();
     m_bPosting.store(true);
     m_nStatus.store(CS_BUSY);
+
+    // What each file was when the request began: removal takes away only the file that was
+    // sent.
+    std::vector<std::optional<plat::FileIdentity>> sent;
+    if (m_bDeleteAfterUpload) {
+        for (const std::string& file : m_arrFiles) {
+            const auto facts = plat::FactsOfPath(file.c_str(), true);
+            sent.push_back(facts && facts->regular ? std::optional(facts->identity) : std::nullopt);
+        }
+    }
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
@@ -105,11 +120,7 @@ int CServiceClient::RunUpload() {
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.
     if (m_bDeleteAfterUpload && result == CS_UPLOAD_OK) {
-        for (const std::string& file : m_arrFiles) {
-            if (!WipeAndDeleteFile(file)) {
-                result = CS_DELETE_FAILED;
-            }
-        }
+        result = RemoveSentFiles(sent);
     }
 
     Finish(result);
@@ -117,4 +128,28 @@ int CServiceClient::RunUpload() {
     response.reset();
     http.reset();
     return result;
+}
+
+int32_t CServiceClient::RemoveSentFiles(
+    const std::vector<std::optional<plat::FileIdentity>>& sent) {
+    std::set<std::string> removed;
+    for (size_t i = 0; i < m_arrFiles.size(); ++i) {
+        const std::string& file = m_arrFiles[i];
+        if (removed.count(file) != 0) {
+            continue;  // named twice: already taken away
+        }
+        if (m_bStopRemoving.load()) {
+            m_arrFileIssues.push_back({file, FileProblem::Stopped});
+            continue;
+        }
+        // A file that was no regular file when sent cannot be the one that was sent.
+        const auto problem = sent[i] ? service_wipe::RemoveFile(file, sent[i], WipeObserver{})
+                                     : FileProblem::Changed;
+        if (problem) {
+            m_arrFileIssues.push_back({file, *problem});
+        } else {
+            removed.insert(file);
+        }
+    }
+    return m_arrFileIssues.empty() ? CS_UPLOAD_OK : CS_DELETE_FAILED;
 }

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto start = Clock::now();
-    const bool wiped = CServiceClient::WipeAndDeleteFile(wipeFile.string());
+    const bool wiped = CServiceClient::WipeAndDeleteFile(wipeFile.string()).Removed();
     const double wipeSeconds = Seconds(Clock::now() - start);
     if (!wiped) {
         std::fprintf(stderr, "WipeAndDeleteFile failed\n");

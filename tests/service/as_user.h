@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ inline bool RunsAsRoot() {
     return ::geteuid() == 0;
 }
 
-// Runs the current test in a child process as user 65534. The child is a fresh copy of this
-// program with a filter naming only this test; it starts its own stand-in and temporary folders.
-inline void RerunCurrentTestAsUnprivilegedUser() {
+// Runs the current test in a child process as user 65534, with `env` added to its environment.
+// The child is a fresh copy of this program with a filter naming only this test; it starts its
+// own stand-in and temporary folders.
+inline void RerunCurrentTestAsUnprivilegedUser(const std::map<std::string, std::string>& env = {}) {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(info->test_suite_name()) + "." + info->name();
     char self[PATH_MAX] = {};
@@ -40,7 +42,7 @@ inline void RerunCurrentTestAsUnprivilegedUser() {
         {std::string("--reuid=") + kUnprivilegedId, std::string("--regid=") + kUnprivilegedId,
          "--clear-groups", "--", std::string(self, static_cast<size_t>(length)),
          "--gtest_filter=" + name},
-        {}, {"", out, err});
+        env, {"", out, err});
     const auto status = child.waitExit(std::chrono::seconds(120));
     const std::string output = testsupport::readFile(out) + testsupport::readFile(err);
     ASSERT_TRUE(status.has_value()) << "the child did not end\n" << output;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 // Files that the removal cannot take away, for root as for anyone else.
 namespace servicetest {
@@ -30,6 +32,36 @@ public:
 private:
     std::filesystem::path m_path;
     std::unique_ptr<testsupport::ChildProcess> m_process;
+};
+
+// Another process holding an advisory lock on a file, as another sender (shared) or another
+// removal (exclusive) would: a shell that opens the file, locks it with flock(1) and becomes
+// `sleep`, so that the lock lives exactly as long as this object's child process.
+class LockHolder {
+public:
+    LockHolder(const std::filesystem::path& path, bool exclusive) {
+        m_process = std::make_unique<testsupport::ChildProcess>(
+            "/bin/sh",
+            std::vector<std::string>{"-c",
+                                     std::string("exec 3<\"$0\"; flock ") +
+                                         (exclusive ? "-x" : "-s") + " 3 && exec sleep 300",
+                                     path.string()});
+        // Held once a lock that conflicts with it cannot be taken here.
+        m_held = testsupport::WaitUntil([&] {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool conflict =
+                fd >= 0 && ::flock(fd, (exclusive ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return conflict;
+        });
+    }
+    bool held() const { return m_held; }
+
+private:
+    std::unique_ptr<testsupport::ChildProcess> m_process;
+    bool m_held = false;
 };
 
 // A folder in which nothing can be deleted while its files stay writable: read-only for an

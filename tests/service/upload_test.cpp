@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "service/ServiceClient.h"
@@ -154,30 +158,171 @@ TEST_F(UploadTest, CancelAfterTheLastValueByteIsRefusedAndTheAnswerDecides) {
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCan) {
+TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
+    using Problem = CServiceClient::FileProblem;
     CServiceClient client;
     prepare(client);
     client.m_bDeleteAfterUpload = true;
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     const fs::path plain = dir.writeFile("plain.bin", makeBytes(300'000));
     const fs::path empty = dir.writeFile("empty.txt", "");
-    // Two that cannot go: one nobody may write (in use), one in a folder nothing leaves.
+    // Those that cannot go: a running program, a file another sender holds, a file in a folder
+    // nothing leaves, and content that has another name besides.
     servicetest::BusyFile busy(dir / "busy");
     const std::string busyBytes = readFile(busy.path());
+    const fs::path shared = dir.writeFile("shared.txt", "shared");
     const fs::path locked = dir.writeFile("locked/kept.txt", "kept");
     servicetest::LockedFolder lock(dir / "locked");
+    const fs::path linked = dir.writeFile("linked.txt", "linked");
+    fs::create_hard_link(linked, dir / "other-name.txt");
     const fs::path last = dir.writeFile("last.txt", "last one");
-    for (const fs::path& p : {plain, empty, busy.path(), locked, last}) {
+    for (const fs::path& p : {plain, empty, busy.path(), shared, locked, linked, last}) {
         client.AddFile(p.string());
     }
+    // Taken by the other sender once this upload has read it (a sender holding it before
+    // would not have stopped this one: both share).
+    std::unique_ptr<servicetest::LockHolder> sender;
+    standin().setFault("stall", "post");
+    std::thread worker([&] { client.Upload(); });
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_bDelivered.load(); }));
+    sender = std::make_unique<servicetest::LockHolder>(shared, false);
+    ASSERT_TRUE(sender->held());
+    standin().setFault("", "post");
+    worker.join();
 
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_DELETE_FAILED);
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
+    EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
     EXPECT_FALSE(fs::exists(plain));
     EXPECT_FALSE(fs::exists(empty));
     EXPECT_FALSE(fs::exists(last));
     EXPECT_EQ(readFile(busy.path()), busyBytes);
-    EXPECT_EQ(fs::exists(locked), lock.locked());
-    EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
+    EXPECT_EQ(readFile(shared), "shared");
+    EXPECT_FALSE(fs::exists(linked));
+    EXPECT_EQ(readFile(dir / "other-name.txt"), "linked");
+    std::vector<std::pair<std::string, Problem>> issues;
+    for (const auto& issue : client.m_arrFileIssues) {
+        issues.emplace_back(issue.path, issue.problem);
+    }
+    std::vector<std::pair<std::string, Problem>> expected{{busy.path().string(), Problem::InUse},
+                                                          {shared.string(), Problem::InUse}};
+    if (lock.locked()) {
+        expected.emplace_back(locked.string(), Problem::NotPermitted);
+        EXPECT_EQ(readFile(locked), "kept");
+    }
+    expected.emplace_back(linked.string(), Problem::OtherLinks);
+    EXPECT_EQ(issues, expected);
+}
+
+// Removal takes away only the file that was sent: one changed since is kept as it is now.
+TEST_F(UploadTest, FileChangedAfterSendingIsKept) {
+    CServiceClient client;
+    prepare(client);
+    client.m_bDeleteAfterUpload = true;
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path edited = dir.writeFile("edited.txt", "first draft");
+    const fs::path other = dir.writeFile("other.txt", "other");
+    client.AddFile(edited.string());
+    client.AddFile(other.string());
+    standin().setFault("stall", "post");
+    std::thread worker([&] { client.Upload(); });
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_bDelivered.load(); }));
+    std::ofstream(edited, std::ios::app) << ", second draft";
+    standin().setFault("", "post");
+    worker.join();
+
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
+    ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
+    EXPECT_EQ(client.m_arrFileIssues[0].path, edited.string());
+    EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::Changed);
+    EXPECT_EQ(readFile(edited), "first draft, second draft");
+    EXPECT_FALSE(fs::exists(other));
+}
+
+// The command line's second Ctrl-C: the file in hand is finished, the rest are kept and named.
+TEST_F(UploadTest, StoppedRemovalKeepsTheRemainingFiles) {
+    CServiceClient client;
+    prepare(client);
+    client.m_bDeleteAfterUpload = true;
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path a = dir.writeFile("a.txt", "a");
+    const fs::path b = dir.writeFile("b.txt", "b");
+    client.AddFile(a.string());
+    client.AddFile(b.string());
+    standin().setFault("stall", "post");
+    std::thread worker([&] { client.Upload(); });
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_bDelivered.load(); }));
+    client.m_bStopRemoving = true;
+    standin().setFault("", "post");
+    worker.join();
+
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
+    ASSERT_EQ(client.m_arrFileIssues.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(client.m_arrFileIssues[i].path, client.m_arrFiles[i]);
+        EXPECT_EQ(client.m_arrFileIssues[i].problem, CServiceClient::FileProblem::Stopped);
+    }
+    EXPECT_EQ(readFile(a), "a");
+    EXPECT_EQ(readFile(b), "b");
+    EXPECT_FALSE(client.m_strTransferGid.empty());
+}
+
+// A file another program is overwriting is not sent: its bytes may be half wiped.
+TEST_F(UploadTest, FileAnotherProgramIsRemovingFailsTheRequest) {
+    CServiceClient client;
+    prepare(client);
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path fine = dir.writeFile("fine.txt", "fine");
+    const fs::path wiped = dir.writeFile("being-wiped.txt", "being wiped");
+    client.AddFile(fine.string());
+    client.AddFile(wiped.string());
+    servicetest::LockHolder remover(wiped, true);
+    ASSERT_TRUE(remover.held());
+    const size_t before = standin().requests("transfer").size();
+
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_FILE_ERROR);
+    ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
+    EXPECT_EQ(client.m_arrFileIssues[0].path, wiped.string());
+    EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::BeingRemoved);
+    EXPECT_EQ(standin().requests("transfer").size(), before);
+}
+
+// The service reads nothing, so a slice cannot be handed over: a Cancel still ends the upload
+// at once instead of after the receive time-out.
+TEST_F(UploadTest, CancelWhileTheServiceTakesNoBytesEndsTheUploadPromptly) {
+    constexpr auto kStill = std::chrono::milliseconds(500);
+    CServiceClient client;
+    prepare(client);
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    const fs::path file = dir.writeFile("big.bin", makeBytes(16'000'000));
+    client.AddFile(file.string());
+    const size_t before = standin().requests("transfer").size();
+    standin().setFault("hold", "post");
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        client.Upload();
+        done = true;
+    });
+    // The buffers on the way are full once the figure has stood still for a while: the worker
+    // is then waiting inside a write.
+    int32_t seen = -1;
+    auto lastChange = std::chrono::steady_clock::now();
+    ASSERT_TRUE(servicetest::WaitUntil([&] {
+        const int32_t now = client.m_nPercent.load();
+        if (now != seen) {
+            seen = now;
+            lastChange = std::chrono::steady_clock::now();
+        }
+        return now > 0 && std::chrono::steady_clock::now() - lastChange > kStill;
+    }));
+    EXPECT_LT(seen, 100);
+    EXPECT_TRUE(client.RequestCancel());
+    EXPECT_TRUE(servicetest::WaitUntil([&] { return done.load(); }, std::chrono::seconds(5)));
+    standin().setFault("", "post");
+    worker.join();
+
+    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 
 // No empty part ever stands in for a file: a file that cannot be read fails the request, which
