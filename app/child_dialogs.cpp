@@ -7,12 +7,12 @@
 
 namespace app {
 
-int RunAccountDialog(const shell::SettingsStore& settings, QWidget* parent) {
+int RunAccountDialog(const plat::SettingsStore& settings, QWidget* parent) {
     CUserAuthDiag dialog(settings, parent);
     return dialog.DoModal();
 }
 
-void RunTransferDialog(const shell::SettingsStore& settings, const std::vector<std::string>& files,
+void RunTransferDialog(const plat::SettingsStore& settings, const std::vector<std::string>& files,
                        QWidget* parent) {
     CMessageEditDialog dialog(settings, parent);
     dialog.m_files = files;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 
 class QWidget;
 
@@ -13,10 +13,10 @@ class QWidget;
 namespace app {
 
 // The account dialog; returns its result (IDOK only after the account was checked and stored).
-int RunAccountDialog(const shell::SettingsStore& settings, QWidget* parent);
+int RunAccountDialog(const plat::SettingsStore& settings, QWidget* parent);
 
 // The transfer dialog with `files` listed, in their order; its result is not used.
-void RunTransferDialog(const shell::SettingsStore& settings, const std::vector<std::string>& files,
+void RunTransferDialog(const plat::SettingsStore& settings, const std::vector<std::string>& files,
                        QWidget* parent);
 
 // The about box.

@@ -11,7 +11,7 @@
 
 #include "app/child_dialogs.h"
 #include "app/file_intake.h"
-#include "app/shell/message_box.h"
+#include "ui/message_box.h"
 #include "res/images/images.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
@@ -33,7 +33,7 @@ std::vector<std::string> localPaths(const QMimeData* mime) {
 
 }  // namespace
 
-CvelkariuploaderDlg::CvelkariuploaderDlg(const shell::SettingsStore& settings, QWidget* parent)
+CvelkariuploaderDlg::CvelkariuploaderDlg(const plat::SettingsStore& settings, QWidget* parent)
     : CDialogBase(res::IDD_MAIN, parent), m_settings(settings) {
     setWindowIcon(res::ProgramIcon());
     setAcceptDrops(true);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "ui/dialog_base.h"
 
 class QPushButton;
@@ -15,7 +15,7 @@ class QPushButton;
 class CvelkariuploaderDlg : public ui::CDialogBase {
     Q_OBJECT
 public:
-    explicit CvelkariuploaderDlg(const shell::SettingsStore& settings, QWidget* parent = nullptr);
+    explicit CvelkariuploaderDlg(const plat::SettingsStore& settings, QWidget* parent = nullptr);
     ~CvelkariuploaderDlg() override;
 
     // First-run account setup, done before the window is shown: when no mail address is
@@ -39,7 +39,7 @@ protected:
 private:
     void takeFiles(const std::vector<std::string>& paths);
 
-    const shell::SettingsStore& m_settings;
+    const plat::SettingsStore& m_settings;
     QPushButton* m_btnFile = nullptr;
     QPushButton* m_btnSetting = nullptr;
 };

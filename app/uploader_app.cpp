@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 
-CvelkariuploaderApp::CvelkariuploaderApp(shell::SettingsStore settings)
+CvelkariuploaderApp::CvelkariuploaderApp(plat::SettingsStore settings)
     : m_settings(std::move(settings)) {}
 
 int CvelkariuploaderApp::Run(int argc, char** argv) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 
 // The program: reads the command line and either clears the stored account, ends at once, or
 // runs the main window modally and ends when it closes.
 class CvelkariuploaderApp {
 public:
-    explicit CvelkariuploaderApp(shell::SettingsStore settings);
+    explicit CvelkariuploaderApp(plat::SettingsStore settings);
 
     // Returns the process exit status.
     int Run(int argc, char** argv);
@@ -16,5 +16,5 @@ public:
     int RunMainWindow();
 
 private:
-    shell::SettingsStore m_settings;
+    plat::SettingsStore m_settings;
 };

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "app/shell/message_box.h"
+#include "ui/message_box.h"
 #include "res/dialog_templates.h"
 #include "ui/dialog_units.h"
 

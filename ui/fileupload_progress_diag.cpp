@@ -16,7 +16,7 @@ std::string PercentCaption(int percent) {
 
 }  // namespace
 
-CFileuploadProgressDiag::CFileuploadProgressDiag(const shell::SettingsStore& settings,
+CFileuploadProgressDiag::CFileuploadProgressDiag(const plat::SettingsStore& settings,
                                                  QWidget* parent)
     : CDialogBase(res::IDD_UPLOAD_PROGRESS, parent), m_settings(settings) {}
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "service/ServiceClient.h"
 #include "ui/dialog_base.h"
 #include "ui/logic/request_run.h"
@@ -25,7 +25,7 @@ public:
 
     // `settings` is what the account dialog reads and writes when the service rejects the
     // stored account.
-    explicit CFileuploadProgressDiag(const shell::SettingsStore& settings,
+    explicit CFileuploadProgressDiag(const plat::SettingsStore& settings,
                                      QWidget* parent = nullptr);
 
     std::shared_ptr<CServiceClient> m_client = std::make_shared<CServiceClient>();
@@ -50,5 +50,5 @@ private:
     // Tells the user what the verdict says and ends the run.
     void EndWith(const uilogic::RunVerdict& verdict);
 
-    const shell::SettingsStore& m_settings;
+    const plat::SettingsStore& m_settings;
 };

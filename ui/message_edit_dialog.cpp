@@ -18,7 +18,7 @@
 #include "ui/text_limit.h"
 #include "ui/upload_finish_dialog.h"
 
-CMessageEditDialog::CMessageEditDialog(const shell::SettingsStore& settings, QWidget* parent)
+CMessageEditDialog::CMessageEditDialog(const plat::SettingsStore& settings, QWidget* parent)
     : CDialogBase(res::IDD_TRANSFER, parent), m_settings(settings) {
     for (int i = 0; i < 4; ++i) {
         ui::SetTextLimit(GetDlgItem(res::IDC_RECIPIENT_NAME1 + i), uilogic::kRecipientNameBytes);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "ui/dialog_base.h"
 #include "ui/logic/transfer_request.h"
 #include "ui/logic/upload_files.h"
@@ -22,7 +22,7 @@
 class CMessageEditDialog : public ui::CDialogBase {
     Q_OBJECT
 public:
-    explicit CMessageEditDialog(const shell::SettingsStore& settings, QWidget* parent = nullptr);
+    explicit CMessageEditDialog(const plat::SettingsStore& settings, QWidget* parent = nullptr);
 
     // Full paths of the listed files, in the order they were added: the upload order.
     std::vector<std::string> m_files;
@@ -60,6 +60,6 @@ private:
     uilogic::TransferRequest MakeRequest() const;
     void AddListLine(const uilogic::UploadFileList::File& file);
 
-    const shell::SettingsStore& m_settings;
+    const plat::SettingsStore& m_settings;
     uilogic::UploadFileList m_list;  // m_files with their sizes and entries
 };

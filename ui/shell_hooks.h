@@ -9,7 +9,7 @@ class QWidget;
 
 // The file dialogs and the browser, behind hooks: tests answer the dialogs and record the pages
 // opened, without blocking and without launching anything. (Message boxes have their hook in
-// app/shell/message_box.h.) User-interface thread only.
+// ui/message_box.h.) User-interface thread only.
 namespace ui {
 
 struct FileDialogRequest {

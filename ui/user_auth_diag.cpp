@@ -10,7 +10,7 @@
 #include "ui/text_limit.h"
 #include "ui/user_auth_progress_diag.h"
 
-CUserAuthDiag::CUserAuthDiag(const shell::SettingsStore& settings, QWidget* parent)
+CUserAuthDiag::CUserAuthDiag(const plat::SettingsStore& settings, QWidget* parent)
     : CDialogBase(res::IDD_ACCOUNT, parent), m_settings(settings) {
     ui::SetTextLimit(GetDlgItem(res::IDC_MAIL_ADDR), kTextLimit);
     ui::SetTextLimit(GetDlgItem(res::IDC_PASSWORD), kTextLimit);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "ui/dialog_base.h"
 
 // The account dialog: the user enters the mail address and password of a Velkari account, the
@@ -16,7 +16,7 @@ class CUserAuthDiag : public ui::CDialogBase {
 public:
     static constexpr int kTextLimit = 64;  // bytes, for both edits
 
-    explicit CUserAuthDiag(const shell::SettingsStore& settings, QWidget* parent = nullptr);
+    explicit CUserAuthDiag(const plat::SettingsStore& settings, QWidget* parent = nullptr);
 
     std::string m_strMailAddr;
     std::string m_strPassword;
@@ -29,5 +29,5 @@ private:
     void OnBnClickedOpenAccount();
     void ReadControls();
 
-    const shell::SettingsStore& m_settings;
+    const plat::SettingsStore& m_settings;
 };

@@ -74,7 +74,7 @@ void InstallInterruptHandler() {
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
-int RunLogin(const LoginOptions& options, const shell::SettingsStore& settings) {
+int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
     std::string mail = options.mail.empty() ? settings.MailAddress() : options.mail;
     std::optional<std::string> password;
     if (options.passwordFromStdin) {
@@ -113,12 +113,12 @@ int RunLogin(const LoginOptions& options, const shell::SettingsStore& settings) 
     }
 }
 
-int RunLogout(const shell::SettingsStore& settings) {
+int RunLogout(const plat::SettingsStore& settings) {
     settings.ClearAccount();
     return kExitOk;
 }
 
-int RunSend(const SendOptions& options, const shell::SettingsStore& settings) {
+int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     if (!settings.IsAccountConfigured()) {
         PrintMessage(IDS_ERR_NO_ACCOUNT);
         return kExitAccount;

@@ -1,6 +1,6 @@
 #include "app/uploader_app.h"
 
 int main(int argc, char** argv) {
-    CvelkariuploaderApp app{shell::SettingsStore()};
+    CvelkariuploaderApp app{plat::SettingsStore()};
     return app.Run(argc, argv);
 }

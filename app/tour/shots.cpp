@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/shell/message_box.h"
+#include "ui/message_box.h"
 
 namespace tour {
 
@@ -28,7 +28,7 @@ QString Shots::Take(QWidget* window, const QString& name) {
 }
 
 QString Shots::TakeMessageBox(int type, const QString& text, const QString& name) {
-    const auto box = shell::CreateMessageBox(type, text.toStdString());
+    const auto box = ui::CreateMessageBox(type, text.toStdString());
     // The box lays itself out when shown; show it unfocused for the picture only.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->show();

@@ -70,9 +70,9 @@ TourResult RunTour(const TourOptions& options) {
     const QString historyFile = historyBase + ".txt";
     QFile::remove(historyFile);
 
-    const shell::SettingsStore settings = options.settingsFile.empty()
-                                              ? shell::SettingsStore()
-                                              : shell::SettingsStore(options.settingsFile);
+    const plat::SettingsStore settings = options.settingsFile.empty()
+                                              ? plat::SettingsStore()
+                                              : plat::SettingsStore(options.settingsFile);
     if (!settings.MailAddress().empty()) {
         result.failure = QStringLiteral(
                              "the settings file %1 already holds an account; run the "

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "ui/fileupload_progress_diag.h"
 
 extern char** environ;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--startup") {
         if (std::string(argv[2]) == "main") {
-            const shell::SettingsStore settings;
+            const plat::SettingsStore settings;
             return ShowUntilFirstPaint(
                 [&] { return std::make_unique<CvelkariuploaderDlg>(settings); });
         }
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_gui FILE\n");
         return 2;
     }
-    const shell::SettingsStore settings;
+    const plat::SettingsStore settings;
 
     std::printf("progress window ticks during a transfer of %s\n", argv[1]);
     {

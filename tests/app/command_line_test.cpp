@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "app/startup.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
@@ -14,7 +14,7 @@ namespace {
 
 struct Store {
     TempDir dir;
-    shell::SettingsStore settings{dir / "Quillmark/velkariuploader/velkariuploader.ini"};
+    plat::SettingsStore settings{dir / "Quillmark/velkariuploader/velkariuploader.ini"};
     Store() { settings.StoreAccount("user@example.jp", "token-1"); }
     std::map<std::string, std::string> env() const {
         return {{"XDG_CONFIG_HOME", dir.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}};

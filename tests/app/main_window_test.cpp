@@ -100,7 +100,7 @@ protected:
     }
 
     TempDir config;
-    shell::SettingsStore settings{config / "velkariuploader.ini"};
+    plat::SettingsStore settings{config / "velkariuploader.ini"};
     tour::MessageRecorder messages;
     CvelkariuploaderDlg window{settings};
 };
@@ -258,10 +258,10 @@ TEST(MainWindowRunner, DeclinedFirstRunEndsWithStatusZero) {
     const std::filesystem::path file = config / "velkariuploader.ini";
     tour::MessageRecorder messages;
     messages.Answer(IDCANCEL);
-    CvelkariuploaderApp app{shell::SettingsStore(file)};
+    CvelkariuploaderApp app{plat::SettingsStore(file)};
     EXPECT_EQ(app.RunMainWindow(), 0);
     EXPECT_EQ(messages.Texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
-    EXPECT_EQ(shell::SettingsStore(file).MailAddress(), "");
+    EXPECT_EQ(plat::SettingsStore(file).MailAddress(), "");
 }
 
 // The context menu offers the about box (string 101); the about box closes with OK. The hidden

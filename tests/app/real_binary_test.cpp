@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "app/shell/message_box.h"
-#include "app/shell/settings.h"
+#include "ui/message_box.h"
+#include "platform/settings.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -171,14 +171,14 @@ TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
     ASSERT_TRUE(x);
 
     TempDir config;
-    const shell::SettingsStore store(config / "Quillmark/velkariuploader/velkariuploader.ini");
+    const plat::SettingsStore store(config / "Quillmark/velkariuploader/velkariuploader.ini");
     ChildProcess program(VELKARI_UPLOADER_PATH, {},
                          {{"XDG_CONFIG_HOME", config.path().string()},
                           {"DISPLAY", display.name()},
                           {"QT_QPA_PLATFORM", "xcb"}});
     std::optional<xcb_window_t> question;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return (question = findWindow(x.get(), shell::kMessageBoxCaption)).has_value(); },
+        [&] { return (question = findWindow(x.get(), ui::kMessageBoxCaption)).has_value(); },
         30s))
         << "the first-run question did not show";
     // The main window is not shown before the account is set up.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "res/strings.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
@@ -27,7 +27,7 @@ class VelkariUpload : public testing::Test {
 protected:
     testsupport::Standin standin;
     testsupport::TempDir dir;
-    shell::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
+    plat::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
 
     std::map<std::string, std::string> Env() const {
         return {{"XDG_CONFIG_HOME", (dir / "config").string()},

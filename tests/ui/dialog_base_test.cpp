@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <set>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "res/dialog_templates.h"
 #include "res/resource_ids.h"
 #include "tests/support/temp_dir.h"
@@ -143,7 +143,7 @@ TEST(TextLimit, EditsStopAtTheLimitWhenTypedInto) {
 class DialogKeys : public ::testing::Test {
 protected:
     testsupport::TempDir m_dir;
-    shell::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
+    plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
     uitest::MessageBoxRecorder m_messages;
 };
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "res/resource_ids.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
@@ -69,7 +69,7 @@ protected:
 
     testsupport::Standin m_standin;
     testsupport::TempDir m_dir;
-    shell::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
+    plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
     uitest::MessageBoxRecorder m_messages;
     std::filesystem::path m_file;
     std::unique_ptr<CFileuploadProgressDiag> m_dialog;

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "platform/service_location.h"
 #include "res/resource_ids.h"
 #include "tests/support/standin.h"
@@ -169,7 +169,7 @@ protected:
 
     testsupport::Standin m_standin;
     testsupport::TempDir m_dir;
-    shell::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
+    plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
     uitest::MessageBoxRecorder m_messages;
     std::string m_bytes1, m_bytes2, m_file1, m_file2;
     std::unique_ptr<CMessageEditDialog> m_dialog;

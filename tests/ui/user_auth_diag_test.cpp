@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
-#include "app/shell/settings.h"
+#include "platform/settings.h"
 #include "platform/service_location.h"
 #include "res/resource_ids.h"
 #include "tests/support/standin.h"
@@ -40,7 +40,7 @@ protected:
 
     testsupport::Standin m_standin;
     testsupport::TempDir m_dir;
-    shell::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
+    plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
     uitest::MessageBoxRecorder m_messages;
     CUserAuthDiag m_dialog{m_settings};
 };

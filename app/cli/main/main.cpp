@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::cerr << "velkari-upload: " << error << "\nTry 'velkari-upload --help'.\n";
         return cli::kExitUsage;
     }
-    const shell::SettingsStore settings;
+    const plat::SettingsStore settings;
     switch (command->kind) {
         case cli::Command::Kind::Help:
             std::cout << cli::HelpText();

@@ -1,4 +1,4 @@
-#include "app/shell/message_box.h"
+#include "ui/message_box.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 
 #include "res/strings.h"
 
-namespace shell {
+namespace ui {
 
 namespace {
 
@@ -56,15 +56,15 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return previous;
 }
 
-}  // namespace shell
+}  // namespace ui
 
 int AppMessageBox(int type, unsigned id) {
     return AppMessageBoxText(type, LoadAppString(static_cast<uint16_t>(id)));
 }
 
 int AppMessageBoxText(int type, const std::string& text) {
-    if (const auto& hook = shell::Hook(); hook) {
+    if (const auto& hook = ui::Hook(); hook) {
         return hook(type, text);
     }
-    return shell::ShowMessageBox(type, text);
+    return ui::ShowMessageBox(type, text);
 }

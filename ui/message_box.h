@@ -14,7 +14,7 @@ int AppMessageBox(int type, unsigned id);
 // The same with a text of its own (a message that names a file, for instance).
 int AppMessageBoxText(int type, const std::string& text);
 
-namespace shell {
+namespace ui {
 
 // The caption of every message box.
 inline constexpr const char* kMessageBoxCaption = "Velkariアップローダ";
@@ -28,4 +28,4 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 // from this same box).
 std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text);
 
-}  // namespace shell
+}  // namespace ui

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "res/strings.h"
+
+TEST(StringTable, ExactEntries) {
+    struct Case {
+        uint16_t id;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        // The blank after the hyphen is U+3000 (E3 80 80).
+        {118,
+         "\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89\xE5\xAE"
+         "\x8C\xE4\xBA\x86 -\xE3\x80\x80Velkari\xE3\x82\xA2\xE3\x83\x83\xE3\x83\x97\xE3\x83"
+         "\xAD\xE3\x83\xBC\xE3\x83\x80\xE3\x83\xBC"},
+        {505,
+         "Velkariアップローダーの利用にはVelkariアカウントの設定が必要です。\n"
+         "Velkariアカウントの設定を開始します。"},
+        {119, "ファイル転送完了日時: %Y年%m月%d日 %H時%M分%S秒\r\n"},
+        {315,
+         "アップロード元ファイルの削除に失敗しました。\nファイルが別のアプリケーションで"
+         "利用されている可能性があります。"},
+        {110, "%3.1f%sのファイルが選択されています。"},
+        {999, ""},
+        {0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadAppString(c.id), c.bytes) << "id " << c.id;
+    }
+}
+
+TEST(StringTable, ExplanationNamesTheServiceInUse) {
+    setenv("VELKARI_SERVICE_URL", "https://127.0.0.1:4443", 1);
+    EXPECT_EQ(LoadAppString(121),
+              "Velkari(https://127.0.0.1:4443/)経由でSSL暗号化通信によりファイル転送します。");
+    unsetenv("VELKARI_SERVICE_URL");
+}

@@ -1,0 +1,192 @@
+// What stands at the settings path is not always a file this program wrote: FIFOs, links,
+// folders, huge files, folders the user may not write. None of them blocks, is followed or is
+// replaced.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+#include "tests/support/temp_dir.h"
+
+using plat::SettingsStore;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Runs `body` in a child process as an unprivileged user (nobody) when this process is root,
+// as this user otherwise, and returns its exit status. Root passes every permission check, so
+// permission cases only mean something without it.
+int RunUnprivileged(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+            ::_exit(100);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Hands `path` (and the folders above it up to `top`) to the unprivileged user when root.
+void GiveToUnprivileged(const std::filesystem::path& top, const std::filesystem::path& path) {
+    if (::geteuid() != 0) {
+        return;
+    }
+    ASSERT_EQ(::chmod(top.c_str(), 0755), 0);  // so that nobody may pass through
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+}
+
+// Reads in the background and reports whether the read came back within a few seconds; a read
+// stuck on a FIFO is released so that the test fails instead of hanging.
+bool ReadsPromptly(const SettingsStore& store, const std::filesystem::path& fifo,
+                   std::string& value) {
+    auto read = std::async(std::launch::async, [&] { return store.MailAddress(); });
+    const bool prompt = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!prompt) {
+        const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ::close(fd);
+    }
+    value = read.get();
+    return prompt;
+}
+
+}  // namespace
+
+TEST(SettingsFiles, FifoIsNeverReadNorReplaced) {
+    TempDir dir;
+    const auto path = dir / "s.ini";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    SettingsStore store(path);
+    std::string value = "unset";
+    EXPECT_TRUE(ReadsPromptly(store, path, value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(store.StoreAccount("m@x", "t"));
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(path)));
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"s.ini"});
+}
+
+TEST(SettingsFiles, SymbolicLinkIsNeverFollowedNorReplaced) {
+    const std::string target = "[common]\nmailadrs=target@x\naxstok=t\n";
+    for (const bool dangling : {false, true}) {
+        TempDir dir;
+        const auto real = dir / "real.ini";
+        if (!dangling) {
+            dir.writeFile("real.ini", target);
+        }
+        const auto link = dir / "s.ini";
+        std::filesystem::create_symlink(real, link);
+        SettingsStore store(link);
+        EXPECT_EQ(store.MailAddress(), "") << dangling;
+        EXPECT_FALSE(store.StoreAccount("m@x", "t")) << dangling;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << dangling;
+        EXPECT_EQ(std::filesystem::exists(real), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(testsupport::readFile(real), target);
+        }
+    }
+}
+
+TEST(SettingsFiles, FolderOrDeviceAtThePathReadsAsDefault) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "s.ini");
+    SettingsStore folder(dir / "s.ini");
+    EXPECT_EQ(folder.Read("common", "mailadrs", "def"), "def");
+    EXPECT_FALSE(folder.StoreAccount("m@x", "t"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "s.ini"));
+    // An endless device would never end a read.
+    EXPECT_EQ(SettingsStore("/dev/zero").Read("common", "mailadrs", "def"), "def");
+}
+
+TEST(SettingsFiles, OversizedFileReadsAsDefaultAndIsNotReplaced) {
+    TempDir dir;
+    const std::string huge = "[common]\nmailadrs=m@x\naxstok=t\n;" + std::string(2 << 20, 'x');
+    const auto file = dir.writeFile("s.ini", huge);
+    SettingsStore store(file);
+    EXPECT_EQ(store.MailAddress(), "");
+    EXPECT_FALSE(store.StoreAccount("new@x", "t"));
+    EXPECT_EQ(std::filesystem::file_size(file), huge.size());
+}
+
+TEST(SettingsFiles, UnwritableFolderKeepsTheOldFile) {
+    TempDir dir;
+    const auto folder = dir / "cfg";
+    const std::string old = "[common]\nmailadrs=old@x\naxstok=old\n";
+    const auto file = dir.writeFile("cfg/s.ini", old);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    GiveToUnprivileged(dir.path(), folder);
+    GiveToUnprivileged(dir.path(), file);
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+
+    const int status = RunUnprivileged([&] {
+        const SettingsStore store(file);
+        if (store.StoreAccount("new@x", "new")) {
+            return 1;
+        }
+        if (store.Write("common", "axstok", "new")) {
+            return 2;
+        }
+        return store.MailAddress() == "old@x" ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(testsupport::readFile(file), old);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"s.ini"});
+}
+
+TEST(SettingsFiles, UnreadableFileReadsAsDefaultAndIsNotReplaced) {
+    TempDir dir;
+    const auto folder = dir / "cfg";
+    const std::string old = "[common]\nmailadrs=old@x\naxstok=old\n";
+    const auto file = dir.writeFile("cfg/s.ini", old);
+    ASSERT_EQ(::chmod(file.c_str(), 0000), 0);
+    GiveToUnprivileged(dir.path(), folder);  // the folder is the user's, the file is not
+
+    const int status = RunUnprivileged([&] {
+        const SettingsStore store(file);
+        if (store.Read("common", "mailadrs", "def") != "def") {
+            return 1;
+        }
+        return store.StoreAccount("new@x", "new") ? 2 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(testsupport::readFile(file), old);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"s.ini"});
+}
+
+TEST(SettingsFiles, OpenFolderIsMadePrivate) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "open");
+    ASSERT_EQ(::chmod((dir / "open").c_str(), 0755), 0);
+    EXPECT_TRUE(SettingsStore(dir / "open/s.ini").StoreAccount("m@x", "t"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "open").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((dir / "open/s.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
