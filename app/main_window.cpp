@@ -3,35 +3,16 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
-#include <QUrl>
 
 #include "app/child_dialogs.h"
-#include "app/file_intake.h"
-#include "ui/message_box.h"
 #include "res/images/images.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-
-namespace {
-
-std::vector<std::string> localPaths(const QMimeData* mime) {
-    std::vector<std::string> paths;
-    if (!mime) {
-        return paths;
-    }
-    for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile()) {
-            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-        }
-    }
-    return paths;
-}
-
-}  // namespace
+#include "ui/dropped_files.h"
+#include "ui/logic/upload_files.h"
+#include "ui/message_box.h"
 
 CvelkariuploaderDlg::CvelkariuploaderDlg(const plat::SettingsStore& settings, QWidget* parent)
     : CDialogBase(res::IDD_MAIN, parent), m_settings(settings) {
@@ -71,7 +52,7 @@ void CvelkariuploaderDlg::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CvelkariuploaderDlg::OnBnClickedFile() {
-    if (!app::IsAccountConfigured(m_settings)) {
+    if (!m_settings.IsAccountConfigured()) {
         AppMessageBox(MB_ICONERROR, IDS_ERR_NO_ACCOUNT);
         return;
     }
@@ -83,7 +64,8 @@ void CvelkariuploaderDlg::OnBnClickedFile() {
 }
 
 void CvelkariuploaderDlg::takeFiles(const std::vector<std::string>& paths) {
-    if (const unsigned message = app::CheckFileIntake(m_settings, paths)) {
+    if (const unsigned message =
+            uilogic::CheckMainWindowIntake(m_settings.IsAccountConfigured(), paths)) {
         AppMessageBox(MB_ICONERROR, message);
         return;
     }
@@ -99,23 +81,18 @@ void CvelkariuploaderDlg::ShowAboutBox() {
 }
 
 void CvelkariuploaderDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
+    ui::AnswerFileDrag(event);
 }
 
 void CvelkariuploaderDlg::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-    }
+    ui::AnswerFileDrag(event);
 }
 
 void CvelkariuploaderDlg::dropEvent(QDropEvent* event) {
-    const auto paths = localPaths(event->mimeData());
+    const auto paths = ui::AnswerFileDrag(event);
     if (paths.empty()) {
         return;
     }
-    event->acceptProposedAction();
     // Handled once the drop has completed, as the platform delivers dropped files after the
     // drag: the transfer dialog's modal run must not hold the drag source waiting.
     QMetaObject::invokeMethod(

@@ -6,14 +6,21 @@
 #include <QProgressBar>
 #include <vector>
 
+#include "app/about_box.h"
 #include "app/main_window.h"
-#include "app/tour/drop.h"
-#include "app/tour/message_recorder.h"
+#include "app/tour/controls.h"
 #include "app/tour/shots.h"
 #include "app/tour/window_script.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
+#include "ui/fileupload_progress_diag.h"
+#include "ui/message_edit_dialog.h"
+#include "ui/message_recorder.h"
+#include "ui/scripted_drop.h"
 #include "ui/shell_hooks.h"
+#include "ui/upload_finish_dialog.h"
+#include "ui/user_auth_diag.h"
+#include "ui/user_auth_progress_diag.h"
 
 namespace tour {
 
@@ -86,7 +93,11 @@ TourResult RunTour(const TourOptions& options) {
         return result;
     }
 
-    MessageRecorder messages(&shots);
+    ui::MessageRecorder messages;
+    messages.onShown = [&](const ui::ShownMessage& shown) {
+        shots.TakeMessageBox(shown.type, QString::fromStdString(shown.text),
+                             QStringLiteral("message-box-%1").arg(messages.shown().size()));
+    };
     std::vector<std::string> openedUrls;
     ScopedHook<ui::OpenUrlHook, decltype(&ui::SetOpenUrlHook)> urlHook(
         &ui::SetOpenUrlHook, [&](const std::string& url) { openedUrls.push_back(url); });
@@ -98,7 +109,7 @@ TourResult RunTour(const TourOptions& options) {
     WindowScript script(options.stepDeadline);
     auto take = [&](const QString& name) { return [&, name](QWidget* w) { shots.Take(w, name); }; };
 
-    script.ThenWindow("account dialog", "CUserAuthDiag", [&](QWidget* w) {
+    script.ThenWindow<CUserAuthDiag>("account dialog", [&](QWidget* w) {
         shots.Take(w, "account-dialog");
         if (!SetControlText(w, res::IDC_MAIL_ADDR, options.mail) ||
             !SetControlText(w, res::IDC_PASSWORD, options.password)) {
@@ -108,18 +119,19 @@ TourResult RunTour(const TourOptions& options) {
         shots.Take(w, "account-dialog-filled");
         ClickLater(w, res::IDC_OK);
     });
-    script.MaybeWindow("account check", "CUserAuthProgressDiag", take("account-check"));
-    script.ThenWindow("main window", "CvelkariuploaderDlg", [&](QWidget* w) {
+    script.MaybeWindow<CUserAuthProgressDiag>("account check", take("account-check"));
+    script.ThenWindow<CvelkariuploaderDlg>("main window", [&](QWidget* w) {
         shots.Take(w, "main-window");
         WindowScript::Later([&] { window.ShowAboutBox(); });
     });
-    script.ThenWindow("about box", "CAboutDlg", [&](QWidget* w) {
+    script.ThenWindow<CAboutDlg>("about box", [&](QWidget* w) {
         shots.Take(w, "about-box");
         ClickLater(w, res::IDC_OK);
     });
-    script.ThenWindow("files dropped", "CvelkariuploaderDlg",
-                      [&](QWidget*) { WindowScript::Later([&] { DropFiles(&window, samples); }); });
-    script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
+    script.ThenWindow<CvelkariuploaderDlg>("files dropped", [&](QWidget*) {
+        WindowScript::Later([&] { ui::DropFiles(&window, samples); });
+    });
+    script.ThenWindow<CMessageEditDialog>("transfer dialog", [&](QWidget* w) {
         shots.Take(w, "transfer-dialog");
         const bool filled =
             SetControlText(w, res::IDC_RECIPIENT_NAME1, "佐藤 花子") &&
@@ -141,17 +153,17 @@ TourResult RunTour(const TourOptions& options) {
     script.Maybe(
         "upload progress",
         [] {
-            QWidget* w = WindowScript::ActiveWindowOf("CFileuploadProgressDiag");
+            auto* w = WindowScript::ActiveWindow<CFileuploadProgressDiag>();
             auto* bar = w ? ui::FindControl<QProgressBar>(w, res::IDC_UPLOAD_PROGRESS) : nullptr;
             return bar && bar->value() > 0 ? w : nullptr;
         },
         take("upload-progress"));
-    script.ThenWindow("finish dialog", "CFileuploadFinishDiag", [&](QWidget* w) {
+    script.ThenWindow<CFileuploadFinishDiag>("finish dialog", [&](QWidget* w) {
         shots.Take(w, "finish-dialog");
         ClickLater(w, res::IDC_SAVE_HISTORY);
         ClickLater(w, res::IDC_OK);
     });
-    script.ThenWindow("main window after the upload", "CvelkariuploaderDlg", [&](QWidget* w) {
+    script.ThenWindow<CvelkariuploaderDlg>("main window after the upload", [&](QWidget* w) {
         shots.Take(w, "main-window-after-upload");
         WindowScript::Later([&] { window.reject(); });
     });
@@ -175,9 +187,9 @@ TourResult RunTour(const TourOptions& options) {
     // The only messages of a good first use: the first-run question and the confirmation.
     const std::vector<std::string> expected = {LoadAppString(IDS_FIRST_RUN),
                                                LoadAppString(IDS_ACCOUNT_DONE)};
-    if (messages.Texts() != expected) {
+    if (messages.texts() != expected) {
         QStringList seen;
-        for (const auto& text : messages.Texts()) {
+        for (const auto& text : messages.texts()) {
             seen << QString::fromStdString(text);
         }
         const QString shown = QStringLiteral("messages shown: ") + seen.join(QStringLiteral(" | "));

@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/tour/drop.h"
-#include "app/tour/message_recorder.h"
+#include "app/about_box.h"
+#include "app/tour/controls.h"
 #include "app/tour/shots.h"
 #include "app/tour/window_script.h"
 #include "app/uploader_app.h"
@@ -26,7 +26,10 @@
 #include "res/strings.h"
 #include "tests/support/temp_dir.h"
 #include "ui/message_edit_dialog.h"
+#include "ui/message_recorder.h"
+#include "ui/scripted_drop.h"
 #include "ui/shell_hooks.h"
+#include "ui/user_auth_diag.h"
 
 using namespace std::chrono_literals;
 using testsupport::TempDir;
@@ -73,35 +76,51 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { settings.StoreAccount("user@example.jp", "token-1"); }
 
-    // Hands `paths` to the window as a drop and returns the files the transfer dialog was
-    // given, or nullopt when no transfer dialog opened.
-    std::optional<std::vector<std::string>> drop(const std::vector<std::string>& paths) {
+    // Runs `trigger` (a drop or a click) and returns the files of the transfer dialog it
+    // opened, or nullopt when none opened. A drop is handled after it returns (`queued`): then
+    // either the dialog or a message is awaited.
+    std::optional<std::vector<std::string>> transferFiles(const std::function<void()>& trigger,
+                                                          bool queued) {
         std::optional<std::vector<std::string>> listed;
         WindowScript script(10s);
-        script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
+        script.ThenWindow<CMessageEditDialog>("transfer dialog", [&](QWidget* w) {
             listed = filesOf(w);
             rejectLater(w);
         });
         script.Start();
-        const size_t before = messages.Shown().size();
-        tour::DropFiles(&window, paths);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return script.Done() || messages.Shown().size() > before; }, 20000));
+        const size_t before = messages.shown().size();
+        trigger();
+        if (queued) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return script.Done() || messages.shown().size() > before; }, 20000));
+        }
         // Let a transfer dialog's run unwind before the next drop.
         EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 20000));
         return listed;
     }
 
-    std::vector<std::string> texts() const { return messages.Texts(); }
+    // Hands `paths` to the window as a drop (answered as a copy) and returns the files the
+    // transfer dialog was given, or nullopt when no transfer dialog opened.
+    std::optional<std::vector<std::string>> drop(const std::vector<std::string>& paths) {
+        return transferFiles(
+            [&] {
+                const ui::DropAnswer answer = ui::DropFiles(&window, paths);
+                EXPECT_TRUE(answer.accepted);
+                EXPECT_EQ(answer.action, Qt::CopyAction);
+            },
+            true);
+    }
+
+    std::vector<std::string> texts() const { return messages.texts(); }
     // True when every box shown so far had `type`.
     bool allOfType(int type) const {
-        return std::all_of(messages.Shown().begin(), messages.Shown().end(),
+        return std::all_of(messages.shown().begin(), messages.shown().end(),
                            [type](const auto& seen) { return seen.type == type; });
     }
 
     TempDir config;
     plat::SettingsStore settings{config / "velkariuploader.ini"};
-    tour::MessageRecorder messages;
+    ui::MessageRecorder messages;
     CvelkariuploaderDlg window{settings};
 };
 
@@ -136,12 +155,34 @@ TEST_F(MainWindowTest, DropLimits) {
         {"a folder counts 0", {a, below, folder}, true, {}},
     };
     for (const auto& c : cases) {
-        messages.Clear();
+        messages.clear();
         // The transfer dialog gets the dropped paths whole and in their order.
         EXPECT_EQ(drop(c.paths), c.opened ? std::optional(c.paths) : std::nullopt) << c.what;
         EXPECT_EQ(texts(), c.messages) << c.what;
         EXPECT_TRUE(allOfType(MB_ICONERROR)) << c.what;
     }
+}
+
+// A drag's local files are taken and its web addresses left out, as a copy even when the
+// source proposes a move; a drag without a local file is refused and opens nothing.
+TEST_F(MainWindowTest, DropTakesLocalFilesAsCopies) {
+    TempDir files;
+    const auto file = sparseFile(files, "report.pdf", 10);
+    const QUrl web("https://example.jp/page");
+    ui::DropAnswer answer;
+    const auto listed = transferFiles(
+        [&] {
+            answer = ui::DropUrls(&window, {web, ui::FileUrl(file)},
+                                  Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+        },
+        true);
+    EXPECT_EQ(listed, std::optional(std::vector{file}));
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.action, Qt::CopyAction);
+
+    EXPECT_FALSE(ui::DropUrls(&window, {web}).accepted);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_TRUE(texts().empty());
 }
 
 // Picking with the FILE button: several files through the file dialog, whole paths, the same
@@ -165,17 +206,11 @@ TEST_F(MainWindowTest, PickedFiles) {
         return answer;
     });
 
+    // The click runs the whole transfer dialog; the script closes it.
     auto click = [&] {
-        std::optional<std::vector<std::string>> listed;
-        WindowScript script(10s);
-        script.ThenWindow("transfer dialog", "CMessageEditDialog", [&](QWidget* w) {
-            listed = filesOf(w);
-            rejectLater(w);
-        });
-        script.Start();
-        // The click runs the whole transfer dialog; the script closes it.
-        ui::FindControl<QAbstractButton>(&window, res::IDC_FILE_BUTTON)->click();
-        return listed;
+        return transferFiles(
+            [&] { ui::FindControl<QAbstractButton>(&window, res::IDC_FILE_BUTTON)->click(); },
+            false);
     };
 
     answer = std::nullopt;
@@ -189,13 +224,13 @@ TEST_F(MainWindowTest, PickedFiles) {
     EXPECT_EQ(click(), std::nullopt);
     EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_ERR_TOO_MANY_FILES)});
 
-    messages.Clear();
+    messages.clear();
     answer = std::vector{sparseFile(files, "whole.bin", 524'288'000)};
     EXPECT_EQ(click(), std::nullopt);
     EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_ERR_TOO_LARGE)});
     EXPECT_TRUE(allOfType(MB_ICONERROR));
 
-    messages.Clear();
+    messages.clear();
     auto ten = smallFiles(files, 9);
     ten.push_back(longPath);
     answer = ten;
@@ -235,10 +270,10 @@ TEST_F(MainWindowTest, FirstRunDeclined) {
     EXPECT_EQ(texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
     EXPECT_TRUE(allOfType(MB_OKCANCEL_INFORMATION));
 
-    messages.Clear();
+    messages.clear();
     WindowScript script(10s);
     bool mailEditEnabled = false;
-    script.ThenWindow("account dialog", "CUserAuthDiag", [&](QWidget* w) {
+    script.ThenWindow<CUserAuthDiag>("account dialog", [&](QWidget* w) {
         mailEditEnabled = ui::FindControl<QWidget>(w, res::IDC_MAIL_ADDR)->isEnabled();
         tour::Shots(screenshotDir()).Take(w, "first-run-account-dialog");
         rejectLater(w);
@@ -256,11 +291,11 @@ TEST_F(MainWindowTest, FirstRunDeclined) {
 TEST(MainWindowRunner, DeclinedFirstRunEndsWithStatusZero) {
     TempDir config;
     const std::filesystem::path file = config / "velkariuploader.ini";
-    tour::MessageRecorder messages;
+    ui::MessageRecorder messages;
     messages.Answer(IDCANCEL);
     CvelkariuploaderApp app{plat::SettingsStore(file)};
     EXPECT_EQ(app.RunMainWindow(), 0);
-    EXPECT_EQ(messages.Texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
+    EXPECT_EQ(messages.texts(), std::vector{LoadAppString(IDS_FIRST_RUN)});
     EXPECT_EQ(plat::SettingsStore(file).MailAddress(), "");
 }
 
@@ -293,7 +328,7 @@ TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
                 about->trigger();
             });
         });
-    script.ThenWindow("about box", "CAboutDlg", [&](QWidget* w) {
+    script.ThenWindow<CAboutDlg>("about box", [&](QWidget* w) {
         aboutTitle = w->windowTitle();
         for (const QLabel* label : w->findChildren<QLabel*>()) {
             if (!label->text().isEmpty()) {
@@ -321,7 +356,7 @@ TEST_F(MainWindowTest, AboutBoxAndSettingButton) {
     EXPECT_FALSE(setting->isVisible());
     WindowScript account(10s);
     QString mail;
-    account.ThenWindow("account dialog", "CUserAuthDiag", [&](QWidget* w) {
+    account.ThenWindow<CUserAuthDiag>("account dialog", [&](QWidget* w) {
         mail = ui::FindControl<QLineEdit>(w, res::IDC_MAIL_ADDR)->text();
         rejectLater(w);
     });

@@ -144,7 +144,7 @@ class DialogKeys : public ::testing::Test {
 protected:
     testsupport::TempDir m_dir;
     plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
-    uitest::MessageBoxRecorder m_messages;
+    ui::MessageRecorder m_messages;
 };
 
 // A progress dialog of an unknown kind starts nothing and waits for Cancel: Enter must not end

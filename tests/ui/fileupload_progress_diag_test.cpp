@@ -70,7 +70,7 @@ protected:
     testsupport::Standin m_standin;
     testsupport::TempDir m_dir;
     plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
-    uitest::MessageBoxRecorder m_messages;
+    ui::MessageRecorder m_messages;
     std::filesystem::path m_file;
     std::unique_ptr<CFileuploadProgressDiag> m_dialog;
     std::vector<std::string> m_captions;

@@ -129,7 +129,7 @@ TEST(FinishDialog, HistoryIsSavedAsSentWithTxtAddedToANameWithoutDot) {
     const auto log = (dir / "history.log").string();
     const auto unwritable = (dir / "no-such-folder/history.txt").string();
     SaveAnswers answers({plain, std::nullopt, unwritable, log});
-    uitest::MessageBoxRecorder boxes;
+    ui::MessageRecorder boxes;
 
     CFileuploadFinishDiag dialog;
     const auto data = TransferAndMyFolder();

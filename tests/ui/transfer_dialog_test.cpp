@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QUrl>
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "ui/fileupload_progress_diag.h"
 #include "ui/logic/date_lines.h"
 #include "ui/message_edit_dialog.h"
+#include "ui/scripted_drop.h"
 #include "ui/upload_finish_dialog.h"
 
 namespace {
@@ -88,24 +87,9 @@ void TypeText(QWidget* widget, const QString& text) {
     }
 }
 
-// Drops `paths` onto the file list as the window system delivers a drag from a file manager.
-bool DropFiles(CMessageEditDialog& dialog, const std::vector<std::string>& paths) {
-    QWidget* target = ui::FindControl<QListWidget>(&dialog, res::IDC_FILE_LIST)->viewport();
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const auto& path : paths) {
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-    }
-    data.setUrls(urls);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) {
-        return false;
-    }
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+// Where files are dropped onto the file list.
+QWidget* FileListArea(const CMessageEditDialog& dialog) {
+    return ui::FindControl<QListWidget>(&dialog, res::IDC_FILE_LIST)->viewport();
 }
 
 // The date of a finish-dialog line: some second in [from, to] that formats to exactly `line`.
@@ -170,7 +154,7 @@ protected:
     testsupport::Standin m_standin;
     testsupport::TempDir m_dir;
     plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
-    uitest::MessageBoxRecorder m_messages;
+    ui::MessageRecorder m_messages;
     std::string m_bytes1, m_bytes2, m_file1, m_file2;
     std::unique_ptr<CMessageEditDialog> m_dialog;
     bool m_finishShown = false;
@@ -472,7 +456,9 @@ TEST_F(TransferDialog, StoreFailureStopsBeforeTheLog) {
     EXPECT_TRUE(std::filesystem::exists(m_file2));
 
     // A drop after the failure counts the listed files only (the attempt added nothing).
-    ASSERT_TRUE(DropFiles(*m_dialog, {m_dir.writeFile("later.txt", "12345").string()}));
+    ASSERT_TRUE(
+        ui::DropFiles(FileListArea(*m_dialog), {m_dir.writeFile("later.txt", "12345").string()})
+            .accepted);
     EXPECT_EQ(m_dialog->m_totalSize, m_bytes1.size() + m_bytes2.size() + 5);
     EXPECT_EQ(m_dialog->m_files.size(), 3u);
 }
@@ -506,7 +492,7 @@ TEST_F(TransferDialog, DroppedFilesAreAddedWithinTheLimits) {
     CMessageEditDialog& d = *m_dialog;
     d.open();
     const std::string third = m_dir.writeFile("追加 資料.txt", "0123456789").string();
-    ASSERT_TRUE(DropFiles(d, {third}));
+    ASSERT_TRUE(ui::DropFiles(FileListArea(d), {third}).accepted);
     EXPECT_EQ(d.m_files, (std::vector<std::string>{m_file1, m_file2, third}));
     EXPECT_EQ(ListLines(&d, res::IDC_FILE_LIST),
               (std::vector<std::string>{"memo.txt (29.3Kbyte)", "見積書.pdf (150.0Kbyte)",
@@ -518,7 +504,7 @@ TEST_F(TransferDialog, DroppedFilesAreAddedWithinTheLimits) {
     for (int i = 0; i < 8; ++i) {
         eight.push_back(m_dir.writeFile("s" + std::to_string(i), "x").string());
     }
-    ASSERT_TRUE(DropFiles(d, eight));
+    ASSERT_TRUE(ui::DropFiles(FileListArea(d), eight).accepted);
     EXPECT_EQ(m_messages.shown(),
               std::vector<ShownMessage>{Message(MB_ICONERROR, IDS_ERR_TOO_MANY_FILES)});
     EXPECT_EQ(d.m_files.size(), 3u);
@@ -528,21 +514,16 @@ TEST_F(TransferDialog, DroppedFilesAreAddedWithinTheLimits) {
     const auto bigPath = (m_dir / "big.bin").string();
     std::filesystem::resize_file(m_dir.writeFile("big.bin", ""), 524'288'000 - d.m_totalSize);
     const auto one = m_dir.writeFile("one", "1").string();
-    ASSERT_TRUE(DropFiles(d, {bigPath, one}));
+    ASSERT_TRUE(ui::DropFiles(FileListArea(d), {bigPath, one}).accepted);
     EXPECT_EQ(m_messages.shown().back(), Message(MB_ICONERROR, IDS_ERR_CANNOT_ADD));
     EXPECT_EQ(d.m_files.size(), 3u);
-    ASSERT_TRUE(DropFiles(d, {bigPath}));
+    ASSERT_TRUE(ui::DropFiles(FileListArea(d), {bigPath}).accepted);
     EXPECT_EQ(d.m_totalSize, 524'288'000u);
     EXPECT_EQ(d.GetDlgItemText(res::IDC_TOTAL_SIZE), "500.0Mbyteのファイルが選択されています。");
     EXPECT_EQ(m_messages.shown().size(), 2u);
 
-    // Only local files are taken.
-    QMimeData web;
-    web.setUrls({QUrl("https://example.jp/x")});
-    QWidget* target = ui::FindControl<QListWidget>(&d, res::IDC_FILE_LIST)->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    EXPECT_FALSE(enter.isAccepted());
+    // A drag without any local file is not taken.
+    EXPECT_FALSE(ui::DropUrls(FileListArea(d), {QUrl("https://example.jp/x")}).accepted);
 }
 
 }  // namespace

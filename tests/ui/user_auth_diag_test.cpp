@@ -41,7 +41,7 @@ protected:
     testsupport::Standin m_standin;
     testsupport::TempDir m_dir;
     plat::SettingsStore m_settings{m_dir / "velkariuploader.ini"};
-    uitest::MessageBoxRecorder m_messages;
+    ui::MessageRecorder m_messages;
     CUserAuthDiag m_dialog{m_settings};
 };
 
@@ -158,7 +158,7 @@ TEST(AuthProgressDialog, EndsOnlyOnTheFinalStatusAndIgnoresEscEnterAndCloseBox) 
     testsupport::Standin standin;
     standin.exportEnv();
     standin.setFault("stall", "auth");
-    uitest::MessageBoxRecorder messages;
+    ui::MessageRecorder messages;
 
     CUserAuthProgressDiag dialog;
     dialog.m_client->m_strMailAddr = kMail;
@@ -190,7 +190,7 @@ TEST(AuthProgressDialog, EndsOnlyOnTheFinalStatusAndIgnoresEscEnterAndCloseBox) 
 TEST(AuthProgressDialog, EveryOtherOutcomeEndsWithCancel) {
     testsupport::Standin standin;
     standin.exportEnv();
-    uitest::MessageBoxRecorder messages;
+    ui::MessageRecorder messages;
     const struct {
         const char* fault;
         const char* password;
