@@ -144,6 +144,11 @@ public:
     // (reported as not removed). Used by the command line's second Ctrl-C. Cleared when a
     // request starts.
     std::atomic<bool> m_bStopRemoving{false};
+    // True while removal has a file in hand: set before it looks at m_bStopRemoving for a file
+    // and cleared once that file is finished. A thread that sets m_bStopRemoving and then reads
+    // false here knows that no file is being overwritten and none will be (both sequentially
+    // consistent, so one side always sees the other).
+    std::atomic<bool> m_bRemoving{false};
 
     // The files behind a CS_FILE_ERROR (exactly one) or a CS_DELETE_FAILED (one per file not
     // removed, or removed only by name). Written before the final status; cleared when a

@@ -138,13 +138,16 @@ int32_t CServiceClient::RemoveSentFiles(
         if (removed.count(file) != 0) {
             continue;  // named twice: already taken away
         }
+        m_bRemoving.store(true);
         if (m_bStopRemoving.load()) {
+            m_bRemoving.store(false);
             m_arrFileIssues.push_back({file, FileProblem::Stopped});
             continue;
         }
         // A file that was no regular file when sent cannot be the one that was sent.
         const auto problem = sent[i] ? service_wipe::RemoveFile(file, sent[i], WipeObserver{})
                                      : FileProblem::Changed;
+        m_bRemoving.store(false);
         if (problem) {
             m_arrFileIssues.push_back({file, *problem});
         } else {

@@ -263,6 +263,7 @@ TEST_F(UploadTest, StoppedRemovalKeepsTheRemainingFiles) {
     }
     EXPECT_EQ(readFile(a), "a");
     EXPECT_EQ(readFile(b), "b");
+    EXPECT_FALSE(client.m_bRemoving.load());
     EXPECT_FALSE(client.m_strTransferGid.empty());
 }
 
