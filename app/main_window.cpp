@@ -64,9 +64,10 @@ void CvelkariuploaderDlg::OnBnClickedFile() {
 }
 
 void CvelkariuploaderDlg::takeFiles(const std::vector<std::string>& paths) {
-    if (const unsigned message =
-            uilogic::CheckMainWindowIntake(m_settings.IsAccountConfigured(), paths)) {
-        AppMessageBox(MB_ICONERROR, message);
+    if (const auto verdict =
+            uilogic::CheckMainWindowIntake(m_settings.IsAccountConfigured(), paths);
+        !verdict.accepted()) {
+        AppMessageBoxText(MB_ICONERROR, verdict.text);
         return;
     }
     app::RunTransferDialog(m_settings, paths, this);

@@ -40,6 +40,10 @@ constexpr Entry kTable[] = {
     {IDS_WARN_DELETE_FAILED,
      "アップロード元ファイルの削除に失敗しました。\n"
      "ファイルが別のアプリケーションで利用されている可能性があります。"},
+    {IDS_ERR_NOT_A_FILE,
+     "「%s」はアップロードできません。通常のファイルではないか、読み込めません。"},
+    {IDS_ERR_NAME_NOT_UTF8,
+     "「%s」はファイル名の文字コードが正しくないため、アップロードできません。"},
     {IDS_ERR_ACCOUNT_REJECTED, "設定されたVelkariアカウント又はパスワードが正しくありません"},
     {IDS_NEED_ACCOUNT, "Velkariアップローダーの利用にはVelkariアカウントが必要です。"},
     {IDS_OPEN_ACCOUNT_HERE, "Velkariアカウントは以下から開設することができます。（無償）"},

@@ -80,8 +80,8 @@ void CMessageEditDialog::UpdateTotalSizeText() {
 
 void CMessageEditDialog::OnDropFiles(const std::vector<std::string>& paths) {
     const size_t before = m_list.files().size();
-    if (const unsigned refusal = m_list.AddChecked(paths)) {
-        AppMessageBox(MB_ICONERROR, refusal);
+    if (const auto verdict = m_list.AddChecked(paths); !verdict.accepted()) {
+        AppMessageBoxText(MB_ICONERROR, verdict.text);
         return;
     }
     for (size_t i = before; i < m_list.files().size(); ++i) {

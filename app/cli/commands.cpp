@@ -52,13 +52,11 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return true;
 }
 
-// The command line names files directly, so a name that is no readable regular file is a
-// mistake worth stopping for rather than an empty part sent to the service.
+// The windows' intake rule, with each file named as it was given on the command line.
 bool CheckReadableFiles(const std::vector<std::string>& files) {
     for (const auto& f : files) {
-        struct stat st {};
-        if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(f.c_str(), R_OK) != 0) {
-            std::cerr << "velkari-upload: cannot read " << f << "\n";
+        if (const unsigned refusal = uilogic::CheckFileToTake(f)) {
+            std::cerr << uilogic::FormatFileRefusal(refusal, f) << "\n";
             return false;
         }
     }
@@ -127,8 +125,8 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
         return kExitInvalid;
     }
     uilogic::UploadFileList files;
-    if (unsigned id = files.AddChecked(options.files); id != 0) {
-        PrintMessage(id);
+    if (const auto verdict = files.AddChecked(options.files); !verdict.accepted()) {
+        std::cerr << verdict.text << "\n";
         return kExitInvalid;
     }
 

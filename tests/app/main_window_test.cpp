@@ -127,6 +127,7 @@ protected:
 }  // namespace
 
 // Count and size limits of a drop, at their boundaries; the count is checked before any size.
+// A folder is not taken at all: the drop is refused with a message naming it.
 TEST_F(MainWindowTest, DropLimits) {
     TempDir files;
     const auto ten = smallFiles(files, 10);
@@ -147,12 +148,14 @@ TEST_F(MainWindowTest, DropLimits) {
     };
     const std::string tooMany = LoadAppString(IDS_ERR_TOO_MANY_FILES);
     const std::string tooLarge = LoadAppString(IDS_ERR_TOO_LARGE);
+    const std::string notAFile =
+        "「folder」はアップロードできません。通常のファイルではないか、読み込めません。";
     const Case cases[] = {
         {"10 files", ten, true, {}},
         {"11 files", eleven, false, {tooMany}},
         {"524,287,999 bytes", {a, below}, true, {}},
         {"524,288,000 bytes", {a, exact}, false, {tooLarge}},
-        {"a folder counts 0", {a, below, folder}, true, {}},
+        {"a folder is refused by its name", {a, below, folder}, false, {notAFile}},
     };
     for (const auto& c : cases) {
         messages.clear();

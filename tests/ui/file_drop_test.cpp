@@ -1,10 +1,12 @@
 // Files dropped on the transfer dialog's list: the local files of a drag are taken, whatever
-// else it carries, and always as a copy; a drag without a local file is refused.
+// else it carries, and always as a copy; a drag without a local file is refused, and so is a
+// drag with anything that is not a readable regular file.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
+#include <filesystem>
 
 #include "platform/settings.h"
 #include "res/resource_ids.h"
@@ -89,6 +91,21 @@ TEST_F(TransferDialogDrop, DragWithoutLocalFilesIsRefused) {
     EXPECT_FALSE(answer.accepted);
     EXPECT_EQ(dialog.m_files, std::vector<std::string>{listed});
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// A folder in the drag: nothing of the drag is added and the message names the folder.
+TEST_F(TransferDialogDrop, FolderIsRefusedByItsNameAndNothingIsAdded) {
+    const std::string added = dir.writeFile("added.txt", "abc").string();
+    std::filesystem::create_directory(dir / "写真");
+    const ui::DropAnswer answer = ui::DropFiles(fileList(), {added, (dir / "写真").string()});
+    EXPECT_TRUE(answer.accepted);
+    const ui::ShownMessage refusal{
+        MB_ICONERROR,
+        "「写真」はアップロードできません。通常のファイルではないか、読み込めません。"};
+    EXPECT_EQ(messages.shown(), std::vector{refusal});
+    EXPECT_EQ(dialog.m_files, std::vector<std::string>{listed});
+    EXPECT_EQ(dialog.m_totalSize, 5u);
+    EXPECT_EQ(ui::FindControl<QListWidget>(&dialog, res::IDC_FILE_LIST)->count(), 1);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "ui/logic/upload_files.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/codepage.h"
+#include "platform/file.h"
 #include "res/strings.h"
 #include "ui/logic/size_text.h"
 
@@ -28,8 +31,69 @@ uint64_t TotalUploadSize(const std::vector<std::string>& paths) {
 }
 
 std::string FileDisplayName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::string(plat::FileBaseName(path));
+}
+
+unsigned CheckFileToTake(const std::string& path) {
+    if (!plat::IsValidUtf8(FileDisplayName(path))) {
+        return IDS_ERR_NAME_NOT_UTF8;
+    }
+    // The status first, so that a FIFO or device is never opened at all (opening some devices
+    // acts on them).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) {
+        return IDS_ERR_NOT_A_FILE;
+    }
+    const plat::FileHandle file = plat::OpenFileForRead(path.c_str());
+    if (file == plat::kInvalidFile) {
+        return IDS_ERR_NOT_A_FILE;
+    }
+    plat::CloseFile(file);
+    return 0;
+}
+
+std::string EscapeInvalidUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const auto byte = static_cast<unsigned char>(rest.front());
+        const size_t length = plat::CharLength(plat::kCodePageUtf8, rest);
+        if (byte < 0x80 || length > 1) {
+            out.append(rest.substr(0, length));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+        rest.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string FormatFileRefusal(unsigned messageId, const std::string& name) {
+    std::string text = LoadAppString(static_cast<uint16_t>(messageId));
+    if (const size_t at = text.find("%s"); at != std::string::npos) {
+        text.replace(at, 2, EscapeInvalidUtf8(name));
+    }
+    return text;
+}
+
+namespace {
+
+IntakeVerdict Refusal(unsigned messageId) {
+    return {messageId, LoadAppString(static_cast<uint16_t>(messageId))};
+}
+
+}  // namespace
+
+IntakeVerdict CheckFilesToTake(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        if (const unsigned refusal = CheckFileToTake(path)) {
+            return {refusal, FormatFileRefusal(refusal, FileDisplayName(path))};
+        }
+    }
+    return {};
 }
 
 std::string FormatFileEntry(const std::string& name, uint64_t size) {
@@ -40,17 +104,20 @@ std::string FormatFileEntry(const std::string& path) {
     return FormatFileEntry(FileDisplayName(path), FileSizeOf(path));
 }
 
-unsigned CheckMainWindowIntake(bool accountConfigured, const std::vector<std::string>& paths) {
+IntakeVerdict CheckMainWindowIntake(bool accountConfigured, const std::vector<std::string>& paths) {
     if (!accountConfigured) {
-        return IDS_ERR_NO_ACCOUNT;
+        return Refusal(IDS_ERR_NO_ACCOUNT);
+    }
+    if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
+        return verdict;
     }
     if (paths.size() > kMaxUploadFiles) {
-        return IDS_ERR_TOO_MANY_FILES;
+        return Refusal(IDS_ERR_TOO_MANY_FILES);
     }
     if (TotalUploadSize(paths) >= kMaxUploadBytes) {
-        return IDS_ERR_TOO_LARGE;
+        return Refusal(IDS_ERR_TOO_LARGE);
     }
-    return 0;
+    return {};
 }
 
 unsigned CheckFilesToAdd(size_t listedCount, uint64_t listedTotal,
@@ -76,7 +143,10 @@ const UploadFileList::File& UploadFileList::Add(const std::string& path) {
     return m_files.emplace_back(File{path, size, FormatFileEntry(FileDisplayName(path), size)});
 }
 
-unsigned UploadFileList::AddChecked(const std::vector<std::string>& paths) {
+IntakeVerdict UploadFileList::AddChecked(const std::vector<std::string>& paths) {
+    if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
+        return verdict;
+    }
     std::vector<uint64_t> sizes;
     if (m_files.size() + paths.size() <= kMaxUploadFiles) {
         sizes.reserve(paths.size());
@@ -88,14 +158,14 @@ unsigned UploadFileList::AddChecked(const std::vector<std::string>& paths) {
         sizes.resize(paths.size());
     }
     if (const unsigned refusal = CheckFilesToAdd(m_files.size(), m_total, sizes)) {
-        return refusal;
+        return Refusal(refusal);
     }
     for (size_t i = 0; i < paths.size(); ++i) {
         m_total += sizes[i];
         m_files.push_back(
             File{paths[i], sizes[i], FormatFileEntry(FileDisplayName(paths[i]), sizes[i])});
     }
-    return 0;
+    return {};
 }
 
 std::vector<std::string> UploadFileList::paths() const {
