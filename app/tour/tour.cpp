@@ -78,8 +78,8 @@ TourResult RunTour(const TourOptions& options) {
     QFile::remove(historyFile);
 
     const plat::SettingsStore settings = options.settingsFile.empty()
-                                              ? plat::SettingsStore()
-                                              : plat::SettingsStore(options.settingsFile);
+                                             ? plat::SettingsStore()
+                                             : plat::SettingsStore(options.settingsFile);
     if (!settings.MailAddress().empty()) {
         result.failure = QStringLiteral(
                              "the settings file %1 already holds an account; run the "
