@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "ui/message_box.h"
 #include "res/dialog_templates.h"
 #include "ui/dialog_units.h"
+#include "ui/message_box.h"
 
 class QTimer;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "platform/settings.h"
 #include "app/startup.h"
+#include "platform/settings.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 

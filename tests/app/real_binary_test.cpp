@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
-#include "ui/message_box.h"
 #include "platform/settings.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "ui/message_box.h"
 
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -178,8 +178,7 @@ TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
                           {"QT_QPA_PLATFORM", "xcb"}});
     std::optional<xcb_window_t> question;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return (question = findWindow(x.get(), ui::kMessageBoxCaption)).has_value(); },
-        30s))
+        [&] { return (question = findWindow(x.get(), ui::kMessageBoxCaption)).has_value(); }, 30s))
         << "the first-run question did not show";
     // The main window is not shown before the account is set up.
     EXPECT_FALSE(findWindow(x.get(), "VelkariUP"));

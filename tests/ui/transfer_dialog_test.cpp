@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/settings.h"
 #include "platform/service_location.h"
+#include "platform/settings.h"
 #include "res/resource_ids.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
-#include "platform/settings.h"
 #include "platform/service_location.h"
+#include "platform/settings.h"
 #include "res/resource_ids.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
