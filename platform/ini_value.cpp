@@ -309,7 +309,8 @@ std::string EncodeIniString(std::string_view text) {
     bool needsQuotes = false;
     // After a numeric escape a following hex digit would be read as part of it.
     bool escapeHexDigit = false;
-    for (const char c : marked) {
+    for (size_t i = 0; i < marked.size(); ++i) {
+        const char c = marked[i];
         const auto u = static_cast<unsigned char>(c);
         if (c == ';' || c == ',' || c == '=') {
             needsQuotes = true;
@@ -317,6 +318,14 @@ std::string EncodeIniString(std::string_view text) {
         if (escapeHexDigit && HexDigit(c) >= 0) {
             out += "\\x";
             AppendHex(out, u);
+            continue;
+        }
+        // A reader drops a byte order mark where its text decoding starts, which may be
+        // anywhere after escapes: as an escape it always stays.
+        if (std::string_view(marked).substr(i, 3) == "\xEF\xBB\xBF") {
+            out += "\\xfeff";
+            escapeHexDigit = true;
+            i += 2;
             continue;
         }
         escapeHexDigit = false;

@@ -117,6 +117,10 @@ TEST(SettingsFileFormat, WritesValuesAsQSettingsDoes) {
         {"x\0y"s, "@String(x\\0y)"},
         {"ab\0c"s, "@String(ab\\0\\x63)"},
         {"😀", "😀"},
+        // QSettings would write the mark as it is and lose it when reading.
+        {"\xEF\xBB\xBF"
+         "a",
+         "\\xfeff\\x61"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plat::EncodeIniString(c.text), c.raw) << c.text;
@@ -152,6 +156,9 @@ TEST(SettingsFileFormat, OddTextsRoundTripThroughTheFile) {
         "%41",
         "\xE3\x80\x80"
         "full-width blank\xE3\x80\x80",
+        "\xEF\xBB\xBF"
+        "byte order mark",
+        "\n\xEF\xBB\xBF",
     };
     TempDir dir;
     SettingsStore store(dir / "s.ini");
