@@ -55,6 +55,7 @@ void CFileuploadFinishDiag::SetFinishData(const uilogic::FinishData& data) {
         AddFileEntry(entry);
     }
     SetHistoryText(data.historyText);
+    SetHistoryFetched(data.historyFetched);
     m_bMyFolderUsed = data.myFolderUsed ? 1 : 0;
 }
 
@@ -67,6 +68,7 @@ bool CFileuploadFinishDiag::OnInitDialog() {
     FillList(Item<QListWidget>(res::IDC_FINISH_FILES), m_fileEntries);
     FillList(Item<QListWidget>(res::IDC_FINISH_RECIPIENTS), m_recipientEntries);
     GetDlgItem(res::IDC_MYFOLDER_PAGE)->setEnabled(m_bMyFolderUsed != 0);
+    GetDlgItem(res::IDC_SAVE_HISTORY)->setEnabled(m_bHistoryFetched);
 
     SetDlgItemLabelImage(res::IDC_FINISH_LABEL_RECIPIENTS, res::LABEL_RECIPIENTS);
     SetDlgItemLabelImage(res::IDC_FINISH_LABEL_FILES, res::LABEL_FILES);

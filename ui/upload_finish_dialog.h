@@ -25,6 +25,8 @@ public:
     void AddRecipientEntry(const std::string& entry) { m_recipientEntries.push_back(entry); }
     void AddFileEntry(const std::string& entry) { m_fileEntries.push_back(entry); }
     void SetHistoryText(const std::string& text) { m_historyText = text; }
+    // False when the history could not be fetched: there is nothing to save.
+    void SetHistoryFetched(bool fetched) { m_bHistoryFetched = fetched; }
     // Everything the transfer dialog collected, through the setters above.
     void SetFinishData(const uilogic::FinishData& data);
 
@@ -44,4 +46,5 @@ private:
     std::vector<std::string> m_recipientEntries;
     std::vector<std::string> m_fileEntries;
     std::string m_historyText;
+    bool m_bHistoryFetched = true;
 };

@@ -162,7 +162,7 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     }
     std::cout << LoadAppString(IDS_UPLOAD_DONE) << "\n"
               << WithoutCarriageReturns(outcome.finish.datesText) << std::flush;
-    if (options.historyFile) {
+    if (options.historyFile && outcome.sequence.historyFetched) {
         if (unsigned id = uilogic::SaveHistory(*options.historyFile, outcome.finish.historyText);
             id != 0) {
             PrintMessage(id);

@@ -197,6 +197,8 @@ Exit status:
   5    your my folder cannot take the files
   6    the service could not be reached or answered an error
   7    sent, but a source file could not be removed
+  8    sent, but the history could not be fetched (the date lines are printed; no
+       history file is written)
   130  cancelled with Ctrl-C
 )";
 }

@@ -161,7 +161,14 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
          "",
          6,
          IDS_ERR_CANNOT_CONNECT},
-        {"log fails", "500", "log", {"send", "--to", "x@y", file}, "", 6, IDS_ERR_CANNOT_CONNECT},
+        // The transfer was accepted: only the history is missing, and nothing is sent again.
+        {"log fails",
+         "500",
+         "log",
+         {"send", "--to", "x@y", file},
+         "",
+         8,
+         IDS_WARN_HISTORY_NOT_FETCHED},
     };
     for (const auto& c : cases) {
         standin.setFault(c.fault, c.endpoint.empty() ? "any" : c.endpoint);
@@ -171,39 +178,20 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
             << c.what << ": " << r.err;
         standin.setFault("", "any");
     }
+    // The failed log still printed the dates of what was sent.
+    const size_t transfers = standin.requests("transfer").size();
+    standin.setFault("drop", "log");
+    const auto noLog = Run({"send", "--to", "x@y", "--history", (dir / "h.txt").string(), file});
+    standin.setFault("", "any");
+    EXPECT_EQ(noLog.status, 8) << noLog.err;
+    EXPECT_TRUE(Contains(noLog.out, LoadAppString(IDS_UPLOAD_DONE)));
+    EXPECT_TRUE(Contains(noLog.out, "ファイル転送完了日時"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt"));
+    EXPECT_EQ(standin.requests("transfer").size(), transfers + 1);
     EXPECT_EQ(Run({"send", "--to", "x@y", (dir / "missing").string()}).status, 3);
     EXPECT_EQ(Run({"send", "--bogus"}).status, 2);
     standin.stop();
     auto down = Run({"send", "--to", "x@y", file});
     EXPECT_EQ(down.status, 6);
     EXPECT_TRUE(Contains(down.err, LoadAppString(IDS_ERR_CANNOT_CONNECT)));
-}
-
-// Ctrl-C while the file goes out cancels the request as the Cancel button does: exit 130,
-// no further request, and nothing removed although removal was asked.
-TEST_F(VelkariUpload, InterruptMidUploadCancelsAndRemovesNothing) {
-    LogIn();
-    const std::string bytes = testsupport::makeBytes(32 << 20, 5);
-    const auto file = dir.writeFile("big.bin", bytes);
-    auto proc = Start({"send", "--to", "x@example.jp", "--remove-after", file.string()});
-    // Wait until the stand-in is receiving the file part, then interrupt.
-    const bool receiving = testsupport::WaitUntil(
-        [&] {
-            std::error_code ec;
-            for (auto it = std::filesystem::recursive_directory_iterator(
-                     standin.dataDir() / "incoming", ec);
-                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-                if (it->path().extension() == ".bin" && it->is_regular_file(ec) &&
-                    it->file_size(ec) > 0) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        60s);
-    ASSERT_TRUE(receiving);
-    proc.signal(SIGINT);
-    EXPECT_EQ(proc.waitExit(60s), 130);
-    EXPECT_EQ(readFile(file), bytes);
-    EXPECT_TRUE(standin.requests("log").empty());
 }

@@ -158,6 +158,18 @@ TEST(FinishDialog, HistoryIsSavedAsSentWithTxtAddedToANameWithoutDot) {
     dialog.done(IDOK);
 }
 
+TEST(FinishDialog, NoHistoryToSaveWhenItCouldNotBeFetched) {
+    auto data = TransferAndMyFolder();
+    data.historyText.clear();
+    data.historyFetched = false;
+    CFileuploadFinishDiag dialog;
+    dialog.SetFinishData(data);
+    dialog.open();
+    EXPECT_FALSE(dialog.GetDlgItem(res::IDC_SAVE_HISTORY)->isEnabled());
+    EXPECT_TRUE(dialog.GetDlgItem(res::IDC_MYFOLDER_PAGE)->isEnabled());
+    dialog.done(IDOK);
+}
+
 TEST(FinishDialog, MyFolderPageOpensOverHttps) {
     uitest::UrlRecorder urls;
     CFileuploadFinishDiag dialog;

@@ -412,28 +412,33 @@ TEST_F(TransferDialog, InvalidInputShowsOneMessageAndSendsNothing) {
 
 // The log request fails after both uploads were accepted: message 303, no finish dialog, the
 // dialog stays open as it was, and Upload can be pressed again.
-TEST_F(TransferDialog, FailedLogKeepsTheDialogOpenAndUnchanged) {
-    m_dialog->open();
-    Fill();
-    const auto state = DialogState(*m_dialog);
-    m_standin.setFault("500", "log");
-    AnswerFinish(nullptr);
-    PressUpload();
-    EXPECT_FALSE(m_finishShown);
-    EXPECT_EQ(m_messages.shown(),
-              std::vector<ShownMessage>{Message(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT)});
-    EXPECT_EQ(DialogState(*m_dialog), state);
-    EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
-    EXPECT_EQ(m_standin.requests("myfolder").size(), 1u);
-
-    // A second press sends everything again and completes.
-    m_standin.setFault("", "log");
-    PressUpload();
-    EXPECT_TRUE(m_finishShown);
-    EXPECT_EQ(m_dialog->result(), IDOK);
-    EXPECT_EQ(m_standin.requests("transfer").size(), 2u);
-    EXPECT_EQ(m_standin.requests("myfolder").size(), 2u);
-    EXPECT_EQ(m_standin.requests("log").size(), 1u);
+// Once the uploads were accepted, a failed history request must not leave the dialog open for a
+// second sending: it warns, then the finish window opens without a history to save.
+TEST_F(TransferDialog, FailedLogWarnsAndStillFinishesWithoutHistory) {
+    for (const char* fault : {"500", "drop"}) {
+        SCOPED_TRACE(fault);
+        m_standin.setFault(fault, "log");
+        m_finishShown = false;
+        m_messages.clear();
+        m_dialog = std::make_unique<CMessageEditDialog>(m_settings);
+        m_dialog->m_files = {m_file1, m_file2};
+        m_dialog->m_pauseAfterValues = 0ms;
+        m_dialog->open();
+        Fill();
+        bool saveEnabled = true;
+        AnswerFinish([&](CFileuploadFinishDiag* finish) {
+            saveEnabled = finish->GetDlgItem(res::IDC_SAVE_HISTORY)->isEnabled();
+        });
+        const size_t transfersBefore = m_standin.requests("transfer").size();
+        PressUpload();
+        EXPECT_EQ(m_messages.shown(), std::vector<ShownMessage>{Message(
+                                          MB_ICONEXCLAMATION, IDS_WARN_HISTORY_NOT_FETCHED)});
+        EXPECT_TRUE(m_finishShown);
+        EXPECT_FALSE(saveEnabled);
+        EXPECT_FALSE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialog->result(), IDOK);
+        EXPECT_EQ(m_standin.requests("transfer").size(), transfersBefore + 1);
+    }
 }
 
 // The my folder refuses the files: message 310 after the transfer went through; no log, no

@@ -59,11 +59,53 @@ INSTANTIATE_TEST_SUITE_P(
                     uilogic::kExitCommunication, false},
         VerdictCase{kT, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled, false},
         VerdictCase{kL, CServiceClient::CS_LOG_OK, kOk, 0, 0, uilogic::kExitOk, false},
-        // The log request knows no account or capacity answers: any failure is 303.
-        VerdictCase{kL, CServiceClient::CS_AUTH_ERROR, kStop, IDS_ERR_CANNOT_CONNECT, MB_ICONERROR,
-                    uilogic::kExitCommunication, false},
+        // The uploads were accepted before the log request: any failure of it only warns that
+        // the history is missing.
+        VerdictCase{kL, CServiceClient::CS_SERVER_ERROR, kStop, IDS_WARN_HISTORY_NOT_FETCHED,
+                    MB_ICONEXCLAMATION, uilogic::kExitNoHistory, false},
+        VerdictCase{kL, CServiceClient::CS_COMM_ERROR, kStop, IDS_WARN_HISTORY_NOT_FETCHED,
+                    MB_ICONEXCLAMATION, uilogic::kExitNoHistory, false},
         VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled,
                     false}));
+
+// A file that could not be sent, or was not removed, is named with its reason.
+TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
+    using P = CServiceClient::FileProblem;
+    const struct {
+        P problem;
+        uint16_t id;
+    } reasons[] = {
+        {P::Unreadable, IDS_ERR_FILE_UNREADABLE},
+        {P::BeingRemoved, IDS_ERR_FILE_BEING_REMOVED},
+        {P::InUse, IDS_KEPT_IN_USE},
+        {P::Changed, IDS_KEPT_CHANGED},
+        {P::NotPermitted, IDS_KEPT_NOT_PERMITTED},
+        {P::OtherLinks, IDS_KEPT_OTHER_LINKS},
+        {P::WipeFailed, IDS_KEPT_WIPE_FAILED},
+        {P::Stopped, IDS_KEPT_STOPPED},
+    };
+    for (const auto& r : reasons) {
+        const std::string text = uilogic::FileIssueText({"/home/u/報告書.pdf", r.problem});
+        EXPECT_EQ(text, uilogic::FormatAppString(r.id, "/home/u/報告書.pdf"));
+        EXPECT_NE(text.find("/home/u/報告書.pdf"), std::string::npos);
+        EXPECT_EQ(text.find("%s"), std::string::npos);
+    }
+
+    const auto unsent =
+        uilogic::InterpretRun(kT, CServiceClient::CS_FILE_ERROR, {{"/tmp/a.txt", P::BeingRemoved}});
+    EXPECT_EQ(unsent.result, kStop);
+    EXPECT_EQ(unsent.boxType, MB_ICONERROR);
+    EXPECT_EQ(unsent.exitCode, uilogic::kExitInvalid);
+    EXPECT_EQ(unsent.message, uilogic::FormatAppString(IDS_ERR_FILE_BEING_REMOVED, "/tmp/a.txt"));
+
+    // Sent, two files kept: one line each, and the sequence goes on.
+    const auto kept = uilogic::InterpretRun(kM, CServiceClient::CS_DELETE_FAILED,
+                                            {{"/a", P::InUse}, {"/b", P::NotPermitted}});
+    EXPECT_EQ(kept.result, kOk);
+    EXPECT_EQ(kept.exitCode, uilogic::kExitRemovalFailed);
+    EXPECT_EQ(kept.message, uilogic::FormatAppString(IDS_KEPT_IN_USE, "/a") + "\n" +
+                                uilogic::FormatAppString(IDS_KEPT_NOT_PERMITTED, "/b"));
+}
 
 TEST(PrepareRunTest, ClearsWhatAnEarlierRunLeft) {
     CServiceClient client;

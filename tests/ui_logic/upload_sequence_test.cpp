@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{false, true, true, {{kM, true}, {kL, true}}},
         OrderCase{false, true, false, {{kM, false}, {kL, false}}}));
 
-TEST(SequenceStopTest, CancelStopsTheSequenceAtThatRequest) {
-    for (int stopAt = 0; stopAt < 3; ++stopAt) {
+TEST(SequenceStopTest, AFailedUploadStopsTheSequenceAtThatRequest) {
+    for (int stopAt = 0; stopAt < 2; ++stopAt) {
         CServiceClient client;
         RecordingRunner runner(client);
         runner.results = {kOk, kOk, kOk};
@@ -91,10 +91,24 @@ TEST(SequenceStopTest, CancelStopsTheSequenceAtThatRequest) {
         const auto outcome = uilogic::SendTransfer(Request(true, true, false), client, runner.fn());
         EXPECT_FALSE(outcome.sequence.completed);
         EXPECT_EQ(runner.runs.size(), static_cast<size_t>(stopAt + 1));
-        EXPECT_EQ(outcome.sequence.stoppedKind, (std::vector<int32_t>{kT, kM, kL})[stopAt]);
-        // No finish data is completed when the log did not come back.
+        EXPECT_EQ(outcome.sequence.stoppedKind, (std::vector<int32_t>{kT, kM})[stopAt]);
         EXPECT_TRUE(outcome.finish.historyText.empty());
     }
+}
+
+// Once every upload was accepted the attempt is complete: a failed history request must not
+// leave the transfer open for a second sending of the same files.
+TEST(SequenceStopTest, AFailedHistoryRequestStillCompletesWithoutHistory) {
+    CServiceClient client;
+    RecordingRunner runner(client);
+    runner.results = {kOk, kOk, kStop};
+    client.m_strLogAnswer = "stale";
+    const auto outcome = uilogic::SendTransfer(Request(true, true, false), client, runner.fn());
+    EXPECT_TRUE(outcome.sequence.completed);
+    EXPECT_FALSE(outcome.sequence.historyFetched);
+    EXPECT_EQ(runner.runs.size(), 3u);
+    EXPECT_FALSE(outcome.finish.historyFetched);
+    EXPECT_TRUE(outcome.finish.historyText.empty());
 }
 
 TEST(SequenceStopTest, ValidationFailureSendsNothing) {
@@ -126,6 +140,7 @@ TEST(SequenceResultTest, CompletedUploadCarriesHistoryAndDateLines) {
         return kOk;
     });
     ASSERT_TRUE(outcome.sequence.completed);
+    EXPECT_TRUE(outcome.finish.historyFetched);
     EXPECT_EQ(outcome.finish.historyText, "history\nline 2");
     EXPECT_EQ(outcome.finish.datesText,
               "ファイル転送完了日時: 2023年11月15日 07時13分20秒\r\n"

@@ -9,7 +9,7 @@ namespace uilogic {
 void PrepareRun(CServiceClient& client) {
     client.m_nStatus = CServiceClient::CS_BUSY;
     client.m_nPercent = 0;
-    client.m_bCancel = false;
+    client.ResetCancel();
 }
 
 namespace {
@@ -34,9 +34,60 @@ RunVerdict Stopped(int boxType, unsigned messageId, int exitCode) {
     return v;
 }
 
+unsigned FileIssueMessage(CServiceClient::FileProblem problem) {
+    using P = CServiceClient::FileProblem;
+    switch (problem) {
+        case P::Unreadable:
+            return IDS_ERR_FILE_UNREADABLE;
+        case P::BeingRemoved:
+            return IDS_ERR_FILE_BEING_REMOVED;
+        case P::InUse:
+            return IDS_KEPT_IN_USE;
+        case P::Changed:
+            return IDS_KEPT_CHANGED;
+        case P::NotPermitted:
+            return IDS_KEPT_NOT_PERMITTED;
+        case P::OtherLinks:
+            return IDS_KEPT_OTHER_LINKS;
+        case P::Stopped:
+            return IDS_KEPT_STOPPED;
+        case P::WipeFailed:
+            break;
+    }
+    return IDS_KEPT_WIPE_FAILED;
+}
+
+// The issues one per line; without any, the fallback text.
+std::string IssueLines(const std::vector<CServiceClient::FileIssue>& issues, unsigned fallback) {
+    if (issues.empty()) {
+        return LoadAppString(static_cast<uint16_t>(fallback));
+    }
+    std::string text;
+    for (const auto& issue : issues) {
+        if (!text.empty()) {
+            text += "\n";
+        }
+        text += FileIssueText(issue);
+    }
+    return text;
+}
+
 }  // namespace
 
-RunVerdict InterpretRun(int32_t kind, int32_t status) {
+std::string FormatAppString(unsigned id, const std::string& value) {
+    std::string text = LoadAppString(static_cast<uint16_t>(id));
+    if (const auto at = text.find("%s"); at != std::string::npos) {
+        text.replace(at, 2, value);
+    }
+    return text;
+}
+
+std::string FileIssueText(const CServiceClient::FileIssue& issue) {
+    return FormatAppString(FileIssueMessage(issue.problem), issue.path);
+}
+
+RunVerdict InterpretRun(int32_t kind, int32_t status,
+                        const std::vector<CServiceClient::FileIssue>& issues) {
     if (kind == CServiceClient::RK_UPLOAD_LOG) {
         if (status == CServiceClient::CS_LOG_OK) {
             return Accepted();
@@ -44,14 +95,22 @@ RunVerdict InterpretRun(int32_t kind, int32_t status) {
         if (status == CServiceClient::CS_CANCELLED) {
             return Cancelled();
         }
-        return Stopped(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT, kExitCommunication);
+        // Every upload was accepted before the log request: only the history is missing.
+        return Stopped(MB_ICONEXCLAMATION, IDS_WARN_HISTORY_NOT_FETCHED, kExitNoHistory);
     }
     switch (status) {
         case CServiceClient::CS_UPLOAD_OK:
             return Accepted();
         case CServiceClient::CS_DELETE_FAILED: {
             RunVerdict v = Stopped(MB_ICONEXCLAMATION, IDS_WARN_DELETE_FAILED, kExitRemovalFailed);
+            v.message = IssueLines(issues, IDS_WARN_DELETE_FAILED);
             v.result = RunResult::Accepted;  // the files reached the service
+            return v;
+        }
+        case CServiceClient::CS_FILE_ERROR: {
+            // Nothing was stored: the file named has to be put right before sending again.
+            RunVerdict v = Stopped(MB_ICONERROR, IDS_ERR_FILE_UNREADABLE, kExitInvalid);
+            v.message = IssueLines(issues, IDS_ERR_CANNOT_CONNECT);
             return v;
         }
         case CServiceClient::CS_CANCELLED:

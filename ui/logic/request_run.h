@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-class CServiceClient;
+#include "service/ServiceClient.h"
 
 namespace uilogic {
 
@@ -21,12 +22,13 @@ enum ExitCode : int {
     kExitMyFolderFull = 5,   // the my folder could not take the files
     kExitCommunication = 6,  // the service could not be reached or answered an error
     kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
+    kExitNoHistory = 8,      // uploaded, but the history could not be fetched
     kExitCancelled = 130,    // Ctrl-C
 };
 
 // Readies `client` for a new run of the request its m_nKind names: busy status, percentage 0,
-// the cancel request cleared. A client may come from an earlier run, whose final status must not
-// end this one and whose Cancel must not stop it.
+// the cancel request (and the delivery of an earlier upload) cleared. A client may come from an
+// earlier run, whose final status must not end this one and whose Cancel must not stop it.
 void PrepareRun(CServiceClient& client);
 
 // What a finished run means for the user.
@@ -38,7 +40,15 @@ struct RunVerdict {
     int exitCode = kExitOk;   // the command line's exit code for this outcome
 };
 
-// Interprets the final status of a run of `kind`.
-RunVerdict InterpretRun(int32_t kind, int32_t status);
+// Interprets the final status of a run of `kind`; `issues` name the files a failed send or a
+// removal was about (the client's m_arrFileIssues).
+RunVerdict InterpretRun(int32_t kind, int32_t status,
+                        const std::vector<CServiceClient::FileIssue>& issues = {});
+
+// One line that says which file and why it was not sent or not removed.
+std::string FileIssueText(const CServiceClient::FileIssue& issue);
+
+// A string-table text with its "%s" replaced by `value`.
+std::string FormatAppString(unsigned id, const std::string& value);
 
 }  // namespace uilogic

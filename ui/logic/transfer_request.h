@@ -33,8 +33,9 @@ struct FinishData {
     std::vector<std::string> fileEntries;  // "name (2.5Mbyte)"
     std::string subject;
     std::string message;
-    std::string datesText;    // the transfer line and/or the my-folder line
-    std::string historyText;  // the upload-log answer, exactly as the service sent it
+    std::string datesText;       // the transfer line and/or the my-folder line
+    std::string historyText;     // the upload-log answer, exactly as the service sent it
+    bool historyFetched = true;  // false: the log request failed, there is nothing to save
     bool myFolderUsed = false;
 };
 

@@ -27,10 +27,8 @@ SequenceOutcome RunUploadSequence(const TransferRequest& request, CServiceClient
             return {false, CServiceClient::RK_MYFOLDER};
         }
     }
-    if (!Run(client, CServiceClient::RK_UPLOAD_LOG, runRequest)) {
-        return {false, CServiceClient::RK_UPLOAD_LOG};
-    }
-    return {true, 0};
+    const bool historyFetched = Run(client, CServiceClient::RK_UPLOAD_LOG, runRequest);
+    return {true, 0, historyFetched};
 }
 
 TransferOutcome SendTransfer(const TransferRequest& request, CServiceClient& client,
@@ -44,6 +42,10 @@ TransferOutcome SendTransfer(const TransferRequest& request, CServiceClient& cli
     outcome.sequence = RunUploadSequence(request, client, runRequest);
     if (outcome.sequence.completed) {
         TakeUploadResults(client, outcome.finish);
+        outcome.finish.historyFetched = outcome.sequence.historyFetched;
+        if (!outcome.finish.historyFetched) {
+            outcome.finish.historyText.clear();
+        }
     }
     return outcome;
 }

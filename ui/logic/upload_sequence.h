@@ -16,16 +16,20 @@ namespace uilogic {
 using RunRequestFn = std::function<RunResult()>;
 
 struct SequenceOutcome {
+    // Every upload was accepted: the files reached the service and must never be sent again
+    // for this attempt, whatever happens to the history request.
     bool completed = false;
-    int32_t stoppedKind = 0;  // the request kind that was not accepted; 0 when completed
+    int32_t stoppedKind = 0;      // the upload kind that was not accepted; 0 when completed
+    bool historyFetched = false;  // the upload log came back
 };
 
-// The requests of one upload on one filled client, in their order, stopping at the first one
+// The requests of one upload on one filled client, in their order, stopping at the first upload
 // that is not accepted:
 //   1. the transfer (RK_TRANSFER), unless no recipient is given; when the files also go to the
 //      my folder it runs without removal, since that upload still needs them;
 //   2. the my-folder upload (RK_MYFOLDER) when asked, with removal when asked;
-//   3. the upload log (RK_UPLOAD_LOG).
+//   3. the upload log (RK_UPLOAD_LOG); when it fails the attempt is still complete, only
+//      without its history.
 SequenceOutcome RunUploadSequence(const TransferRequest& request, CServiceClient& client,
                                   const RunRequestFn& runRequest);
 
@@ -33,7 +37,7 @@ SequenceOutcome RunUploadSequence(const TransferRequest& request, CServiceClient
 struct TransferOutcome {
     unsigned messageId = 0;  // validation message to show (304, 312, 305); nothing was sent
     SequenceOutcome sequence;
-    FinishData finish;  // complete (history and dates included) when sequence.completed
+    FinishData finish;  // complete (dates, and the history when fetched) when sequence.completed
 };
 
 // Validates, fills `client` (fresh), runs the sequence and takes the results.
