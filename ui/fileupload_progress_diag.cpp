@@ -71,12 +71,15 @@ void CFileuploadProgressDiag::OnUploadTick() {
         ShowProgress();
         SetWindowText(PercentCaption(m_client->m_nPercent));
     }
+    if (m_client->m_bDelivered) {
+        ShowDelivered();
+    }
     const int status = m_client->m_nStatus;
     if (status == CServiceClient::CS_BUSY || status == CServiceClient::CS_AUTH_OK) {
         return;  // still authenticating or uploading
     }
     KillTimer(TIMER_UPLOAD);
-    EndWith(uilogic::InterpretRun(m_client->m_nKind, status));
+    EndWith(uilogic::InterpretRun(m_client->m_nKind, status, m_client->m_arrFileIssues));
 }
 
 void CFileuploadProgressDiag::OnUploadLogTick() {
@@ -89,7 +92,7 @@ void CFileuploadProgressDiag::OnUploadLogTick() {
         return;
     }
     KillTimer(TIMER_UPLOAD_LOG);
-    EndWith(uilogic::InterpretRun(m_client->m_nKind, status));
+    EndWith(uilogic::InterpretRun(m_client->m_nKind, status, m_client->m_arrFileIssues));
 }
 
 void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
@@ -103,8 +106,18 @@ void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
     EndDialog(verdict.result == uilogic::RunResult::Accepted ? IDOK : IDCANCEL);
 }
 
+void CFileuploadProgressDiag::ShowDelivered() {
+    GetDlgItem(res::IDC_CANCEL)->setEnabled(false);
+    SetDlgItemText(res::IDC_PROGRESS_TEXT, LoadAppString(IDS_UPLOAD_DELIVERED));
+}
+
 void CFileuploadProgressDiag::OnBnClickedCancel() {
-    m_client->m_bCancel = true;
+    // Once every byte is with the service the upload cannot be taken back: the run goes on to
+    // its answer (Esc and the close box come here too).
+    if (!m_client->RequestCancel()) {
+        ShowDelivered();
+        return;
+    }
     KillTimer(TIMER_UPLOAD);
     KillTimer(TIMER_UPLOAD_LOG);
     EndDialog(IDCANCEL);

@@ -47,6 +47,8 @@ private:
     void OnUploadTick();
     void OnUploadLogTick();
     void ShowProgress();
+    // The files have reached the service: Cancel is greyed and the text says the answer is awaited.
+    void ShowDelivered();
     // Tells the user what the verdict says and ends the run.
     void EndWith(const uilogic::RunVerdict& verdict);
 

@@ -20,7 +20,14 @@ namespace cli {
 namespace {
 
 std::atomic<int> g_interrupts{0};
+// While a request runs its monitor thread decides what a second Ctrl-C does.
+std::atomic<bool> g_requestRunning{false};
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "used from a signal handler");
+
+// How often the monitor looks at Ctrl-C and redraws the progress line.
+constexpr auto kMonitorTick = std::chrono::milliseconds(50);
+constexpr int kDrawEveryTicks = 4;
 
 const char* LabelFor(int32_t kind) {
     switch (kind) {
@@ -40,10 +47,29 @@ bool Interrupted() {
 }
 
 void NoteInterrupt() {
-    if (g_interrupts.fetch_add(1) >= 1) {
-        // A second Ctrl-C: the request did not give up fast enough (a server that stalls).
-        _exit(kExitCancelled);
+    if (g_interrupts.fetch_add(1) >= 1 && !g_requestRunning.load()) {
+        _exit(kExitCancelled);  // a second Ctrl-C with no request that could be harmed
     }
+}
+
+bool RequestRunner::HandleInterrupts() {
+    const int interrupts = g_interrupts.load();
+    if (interrupts >= 1 && !m_cancelAsked) {
+        m_cancelAsked = true;
+        m_cancelRefused = !m_client.RequestCancel();
+        if (m_cancelRefused) {
+            // The service has every byte: the answer decides, removal included.
+            std::cerr << "\n" << LoadAppString(IDS_UPLOAD_DELIVERED) << "\n" << std::flush;
+        }
+    }
+    if (interrupts < 2) {
+        return false;
+    }
+    // A second Ctrl-C exits at once, the request unanswered; only a file being overwritten is
+    // finished first, so that none is left half overwritten. The removal checks the stop before
+    // each file after saying it has one in hand, so one of the two sides always sees the other.
+    m_client.m_bStopRemoving.store(true);
+    return !m_client.m_bRemoving.load();
 }
 
 RequestRunner::RequestRunner(CServiceClient& client, uint64_t totalBytes)
@@ -60,6 +86,9 @@ uilogic::RunResult RequestRunner::Run() {
     std::mutex mutex;
     std::condition_variable wake;
     bool done = false;
+    m_cancelAsked = false;
+    m_cancelRefused = false;
+    g_requestRunning.store(true);
     std::thread monitor([&] {
         const auto started = std::chrono::steady_clock::now();
         std::unique_lock lock(mutex);
@@ -67,11 +96,12 @@ uilogic::RunResult RequestRunner::Run() {
         // The speed is that of the value bytes: once they are all out, the wait for the answer
         // does not count.
         double valuesDoneAt = -1;
-        while (!wake.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
-            if (Interrupted()) {
-                m_client.m_bCancel = true;
+        for (int tick = 1; !wake.wait_for(lock, kMonitorTick, [&] { return done; }); ++tick) {
+            if (HandleInterrupts()) {
+                _exit(kExitCancelled);
             }
-            if (m_showProgress && kind != CServiceClient::RK_UPLOAD_LOG &&
+            if (tick % kDrawEveryTicks == 0 && m_showProgress &&
+                kind != CServiceClient::RK_UPLOAD_LOG &&
                 m_client.m_bPosting.load(std::memory_order_acquire)) {
                 const int percent = m_client.m_nPercent.load();
                 double elapsed =
@@ -103,12 +133,24 @@ uilogic::RunResult RequestRunner::Run() {
     }
     wake.notify_one();
     monitor.join();
+    g_requestRunning.store(false);
+    if (g_interrupts.load() >= 2) {
+        _exit(kExitCancelled);  // the file in hand was finished; the rest are kept
+    }
+    if (m_cancelRefused) {
+        // That Ctrl-C could not stop anything: the attempt goes on as answered, and a new
+        // Ctrl-C cancels the next request.
+        int one = 1;
+        g_interrupts.compare_exchange_strong(one, 0);
+    }
 
-    const uilogic::RunVerdict verdict = uilogic::InterpretRun(kind, status);
+    const uilogic::RunVerdict verdict = uilogic::InterpretRun(kind, status, m_client.m_arrFileIssues);
     if (!verdict.message.empty()) {
         std::cerr << verdict.message << "\n";
     }
-    if (verdict.exitCode != kExitOk) {
+    // The first outcome worth an exit code wins: a file left on disk matters more than a
+    // history that could not be fetched after it.
+    if (m_exitCode == kExitOk) {
         m_exitCode = verdict.exitCode;
     }
     return verdict.result;

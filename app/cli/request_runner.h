@@ -12,7 +12,8 @@ namespace cli {
 // Runs one request of the client's kind in place, the way the upload progress window does on
 // its worker: status and percentage reset, the cancel request cleared, then the request. While
 // it runs, a monitor thread draws the progress line (when standard error is a terminal) and
-// turns Ctrl-C into the client's cancel request.
+// turns Ctrl-C into the client's cancel request; once the upload is delivered it only says the
+// answer is awaited. A second Ctrl-C exits, finishing the overwrite of a file in hand first.
 class RequestRunner {
 public:
     RequestRunner(CServiceClient& client, uint64_t totalBytes);
@@ -24,10 +25,15 @@ public:
     int exitCode() const { return m_exitCode; }
 
 private:
+    // Acts on Ctrl-C while the request runs; true when the process should exit now.
+    bool HandleInterrupts();
+
     CServiceClient& m_client;
     uint64_t m_totalBytes;
     bool m_showProgress;
     int m_exitCode = 0;
+    bool m_cancelAsked = false;
+    bool m_cancelRefused = false;
 };
 
 // True once Ctrl-C was pressed.

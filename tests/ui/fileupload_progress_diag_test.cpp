@@ -13,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/fileupload_progress_diag.h"
+#include "ui/logic/request_run.h"
 #include "ui/user_auth_diag.h"
 
 namespace {
@@ -114,12 +115,15 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndEndWithCancel) {
         const char* fault;
         const char* endpoint;
         uint16_t message;
+        int type = MB_ICONERROR;
     } cases[] = {
         {"storefail", CServiceClient::RK_MYFOLDER, "storefail", "myfolder", IDS_ERR_STORE_FAILED},
         {"server error", CServiceClient::RK_TRANSFER, "500", "post", IDS_ERR_CANNOT_CONNECT},
         {"garbage answer", CServiceClient::RK_TRANSFER, "garbage", "post", IDS_ERR_CANNOT_CONNECT},
         {"dropped", CServiceClient::RK_TRANSFER, "drop", "post", IDS_ERR_CANNOT_CONNECT},
-        {"log fails", CServiceClient::RK_UPLOAD_LOG, "500", "log", IDS_ERR_CANNOT_CONNECT},
+        // The uploads were accepted before: only a warning that the history is missing.
+        {"log fails", CServiceClient::RK_UPLOAD_LOG, "500", "log", IDS_WARN_HISTORY_NOT_FETCHED,
+         MB_ICONEXCLAMATION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +131,7 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndEndWithCancel) {
         const size_t before = m_messages.shown().size();
         EXPECT_EQ(Run(c.kind), IDCANCEL);
         ASSERT_EQ(m_messages.shown().size(), before + 1);
-        EXPECT_EQ(m_messages.shown().back(), Message(MB_ICONERROR, c.message));
+        EXPECT_EQ(m_messages.shown().back(), Message(c.type, c.message));
         m_standin.setFault("", c.endpoint);
     }
 }
@@ -167,7 +171,11 @@ TEST_F(UploadProgress, FailedRemovalWarnsAndStillEndsWithOk) {
     client().AddFile(busy.string());
     client().m_bDeleteAfterUpload = true;
     EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDOK);
-    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONEXCLAMATION, IDS_WARN_DELETE_FAILED)});
+    // The warning names the file and why it stayed.
+    const ShownMessage warning{
+        MB_ICONEXCLAMATION,
+        uilogic::FileIssueText({busy.string(), CServiceClient::FileProblem::InUse})};
+    EXPECT_EQ(m_messages.shown(), std::vector<ShownMessage>{warning});
     EXPECT_FALSE(std::filesystem::exists(m_file));  // the other file was removed all the same
     EXPECT_TRUE(std::filesystem::exists(busy));
 }
@@ -194,10 +202,14 @@ TEST_F(UploadProgress, OneDialogRunsTransferMyFolderAndLogInTurn) {
     EXPECT_FALSE(client().m_strLogAnswer.empty());
 }
 
-// Cancel pressed while the files are being sent: the dialog ends at once; the worker finishes
-// later on its own reference to the client, and nothing is removed.
+// Cancel pressed while the files are being sent: the dialog ends at once; the worker, on its own
+// reference to the client, gives up without waiting for the service, and nothing is removed.
 TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
-    m_standin.setFault("stall", "post");
+    // The stand-in reads none of the body: a body larger than the connection's buffers cannot
+    // all be handed over, so the Cancel comes before the upload is delivered.
+    m_standin.setFault("hold", "post");
+    client().m_arrFiles = {
+        m_dir.writeFile("大きい.bin", testsupport::makeBytes(32 << 20)).string()};
     client().m_bDeleteAfterUpload = true;
     client().m_nKind = CServiceClient::RK_TRANSFER;
     const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
@@ -208,16 +220,44 @@ TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_EQ(m_dialog->result(), IDCANCEL);
     m_dialog.reset();  // the caller abandons the run
-    EXPECT_FALSE(worker.expired());
-
-    m_standin.setFault("", "post");
     ASSERT_TRUE(uitest::WaitUntil([&] { return worker.expired(); }));
-    EXPECT_TRUE(std::filesystem::exists(m_file));
+    m_standin.setFault("", "post");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "大きい.bin"));
+    EXPECT_TRUE(m_standin.requests("transfer").empty());
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
-// Cancel pressed while the account is being checked: the check may still succeed, but nothing
-// is uploaded afterwards.
+// Once every byte is with the service the upload cannot be taken back: Cancel is greyed, Esc and
+// the button do nothing, the text says the answer is awaited, and the answer decides (here the
+// files are accepted and removed as asked).
+TEST_F(UploadProgress, CancelAfterDeliveryIsRefusedAndTheAnswerDecides) {
+    m_standin.setFault("stall", "post");  // holds the answer once the body is read whole
+    client().m_bDeleteAfterUpload = true;
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    m_dialog->open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return client().m_bDelivered.load(); }));
+
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_FALSE(m_dialog->GetDlgItem(res::IDC_CANCEL)->isEnabled());
+    EXPECT_EQ(m_dialog->GetDlgItemText(res::IDC_PROGRESS_TEXT),
+              LoadAppString(IDS_UPLOAD_DELIVERED));
+    m_dialog->close();  // the close box
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_FALSE(client().m_bCancel);
+    uitest::SaveScreenshot(m_dialog.get(), "upload_progress_delivered");
+
+    m_standin.setFault("", "post");
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
+    EXPECT_EQ(m_dialog->result(), IDOK);
+    EXPECT_EQ(client().m_nStatus, CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(m_file));
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+// Cancel pressed while the account is being checked: the check is abandoned (or, if it was
+// already answered, its success is not acted on) and nothing is uploaded.
 TEST_F(UploadProgress, CancelDuringAuthenticationNeverUploads) {
     m_standin.setFault("stall", "auth");
     client().m_nKind = CServiceClient::RK_TRANSFER;
@@ -232,7 +272,7 @@ TEST_F(UploadProgress, CancelDuringAuthenticationNeverUploads) {
 
     m_standin.setFault("", "auth");
     ASSERT_TRUE(uitest::WaitUntil([&] { return worker.expired(); }));
-    EXPECT_EQ(m_standin.authCount(), authsBefore + 1);  // the check itself went through
+    EXPECT_LE(m_standin.authCount(), authsBefore + 1);
     EXPECT_TRUE(m_standin.requests().empty());
     EXPECT_TRUE(m_messages.shown().empty());
 }
