@@ -58,6 +58,7 @@ constexpr Entry kTable[] = {
      "からも参照されているため、この名前だけを削除しました。内容は残っています。"},
     {IDS_KEPT_WIPE_FAILED, "%s の削除に失敗しました。"},
     {IDS_KEPT_STOPPED, "%s は削除を中断したため、残っています。"},
+    {IDS_ASK_REPLACE_FILE, "%s は既に存在します。\n置き換えますか?"},
     {IDS_ERR_ACCOUNT_REJECTED, "設定されたVelkariアカウント又はパスワードが正しくありません"},
     {IDS_NEED_ACCOUNT, "Velkariアップローダーの利用にはVelkariアカウントが必要です。"},
     {IDS_OPEN_ACCOUNT_HERE, "Velkariアカウントは以下から開設することができます。（無償）"},

@@ -83,6 +83,13 @@ void CFileuploadFinishDiag::OnClickedSaveHistory() {
     if (!chosen) {
         return;
     }
+    if (uilogic::ReplacesUnchosenFile(*chosen)) {
+        std::string question = LoadAppString(IDS_ASK_REPLACE_FILE);
+        question.replace(question.find("%s"), 2, uilogic::HistoryFilePath(*chosen));
+        if (AppMessageBoxText(MB_OKCANCEL_EXCLAMATION, question) != IDOK) {
+            return;
+        }
+    }
     if (const unsigned failure = uilogic::SaveHistory(*chosen, m_historyText)) {
         AppMessageBox(MB_ICONERROR, failure);
     }

@@ -158,6 +158,40 @@ TEST(FinishDialog, HistoryIsSavedAsSentWithTxtAddedToANameWithoutDot) {
     dialog.done(IDOK);
 }
 
+// Typing "notes" saves to notes.txt: a file the user did not pick is replaced only after asking.
+// A name the user picked is their choice and is replaced without a question.
+TEST(FinishDialog, AddingTxtAsksBeforeReplacingAFileOfThatName) {
+    testsupport::TempDir dir;
+    const auto typed = (dir / "notes").string();
+    const auto target = dir.writeFile("notes.txt", "keep me").string();
+    SaveAnswers answers({typed, typed, target});
+    ui::MessageRecorder boxes;
+    boxes.Answer(IDCANCEL);
+    boxes.Answer(IDOK);
+
+    CFileuploadFinishDiag dialog;
+    const auto data = TransferAndMyFolder();
+    dialog.SetFinishData(data);
+    dialog.open();
+
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].type, MB_OKCANCEL_EXCLAMATION);
+    EXPECT_NE(boxes.shown()[0].text.find(target), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(target), "keep me");  // declined: untouched
+
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(testsupport::readFile(target), data.historyText);
+
+    std::filesystem::remove(target);
+    dir.writeFile("notes.txt", "picked");
+    uitest::Click(&dialog, res::IDC_SAVE_HISTORY);  // chosen by name: no question
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(testsupport::readFile(target), data.historyText);
+    dialog.done(IDOK);
+}
+
 TEST(FinishDialog, NoHistoryToSaveWhenItCouldNotBeFetched) {
     auto data = TransferAndMyFolder();
     data.historyText.clear();

@@ -1,6 +1,8 @@
 #include "ui/logic/history_file.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "res/strings.h"
 
@@ -28,6 +30,15 @@ std::string HistoryFilePath(const std::string& chosenPath) {
         return chosenPath + ".txt";
     }
     return chosenPath;
+}
+
+bool ReplacesUnchosenFile(const std::string& chosenPath) {
+    const std::string path = HistoryFilePath(chosenPath);
+    if (path == chosenPath) {
+        return false;
+    }
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 bool WriteHistoryFile(const std::string& path, std::string_view text, LineEnds ends) {

@@ -22,6 +22,11 @@ std::string ApplyLineEnds(std::string_view text, LineEnds ends);
 // not count.
 std::string HistoryFilePath(const std::string& chosenPath);
 
+// True when saving to `chosenPath` would replace a file the user did not pick: ".txt" is added to
+// the chosen name and a file of the resulting name exists. A chosen name that exists is the
+// user's own choice and is replaced without a question.
+bool ReplacesUnchosenFile(const std::string& chosenPath);
+
 // Creates or truncates `path` and writes exactly `text` in the convention `ends`: no byte-order
 // mark, no header, no added line end, no character-set conversion. False when the file cannot
 // be opened or not everything could be written.
