@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/settings.h"
 #include "res/strings.h"
@@ -65,6 +66,20 @@ TEST_F(Interrupt, BeforeDeliveryCancelsAndRemovesNothing) {
     EXPECT_TRUE(standin.requests().empty());
 }
 
+// Ctrl-C while the service holds its answer to the sign-in ends the command at once, not after
+// the receive time-out, and nothing is sent.
+TEST_F(Interrupt, DuringSignInCancelsAtOnce) {
+    standin.setFault("stall", "auth");
+    const auto file = dir.writeFile("report.txt", "contents");
+    auto proc = Start({"send", "--to", "x@example.jp", file.string()});
+    ASSERT_TRUE(StandinLogged("stalling /api/userauth/"));
+    proc.signal(SIGINT);
+    EXPECT_EQ(proc.waitExit(10s), 130);
+    standin.setFault("", "auth");
+    EXPECT_TRUE(standin.requests().empty());
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // The stand-in has the whole body and holds its answer: Ctrl-C says the files have reached the
 // service, and the answer decides (accepted, removed as asked, exit 0).
 TEST_F(Interrupt, AfterDeliveryOnlySaysTheAnswerIsAwaited) {
@@ -93,13 +108,17 @@ TEST_F(Interrupt, SecondInterruptFinishesTheFileInHand) {
     ASSERT_TRUE(StandinLogged("stalling /api/post/"));
     proc.signal(SIGINT);
     standin.setFault("", "post");
-    // The first overwrite pass has begun once the first bytes differ.
+    // The first overwrite pass has begun once the first bytes differ (only they are read, so
+    // that looking is quick beside ten flushed passes over the whole file).
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] {
-            const std::string now = readFile(file);
-            return now.size() != bytes.size() || now.compare(0, 4096, bytes, 0, 4096) != 0;
+            std::ifstream in(file, std::ios::binary);
+            std::string head(4096, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            return in && head.compare(0, head.size(), bytes, 0, head.size()) != 0;
         },
-        60s));
+        60s))
+        << "the removal was not seen under way";
     proc.signal(SIGINT);
     EXPECT_EQ(proc.waitExit(60s), 130);
     EXPECT_FALSE(std::filesystem::exists(file));
