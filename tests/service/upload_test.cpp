@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
-#include "tests/service/as_user.h"
 #include "tests/service/service_fixture.h"
 #include "tests/service/undeletable.h"
+#include "tests/support/ordinary_user.h"
 
 namespace fs = std::filesystem;
 using testsupport::makeBytes;
@@ -356,8 +356,8 @@ TEST_F(UploadTest, FileThatCannotBeSentFailsTheRequestNamingIt) {
 }
 
 TEST_F(UploadTest, UnreadableSourceFailsTheRequestAndIsKept) {
-    if (servicetest::RunsAsRoot()) {
-        servicetest::RerunCurrentTestAsUnprivilegedUser();
+    if (testsupport::RunsAsRoot()) {
+        testsupport::RerunCurrentTestAsOrdinaryUser();
         return;
     }
     const fs::path secret = dir.writeFile("write-only.txt", "not sent");

@@ -14,8 +14,8 @@
 #include "platform/file.h"
 #include "service/ServiceClient.h"
 #include "service/wipe.h"
-#include "tests/service/as_user.h"
 #include "tests/service/undeletable.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -119,8 +119,8 @@ TEST(WipeAndDeleteFile, RunningProgramIsKeptAsInUse) {
 // Everything is checked before the first pass, so a file that cannot be deleted is not
 // overwritten either.
 TEST(WipeAndDeleteFile, FileInAFolderThatForbidsDeletingIsKeptIntact) {
-    if (servicetest::RunsAsRoot()) {
-        servicetest::RerunCurrentTestAsUnprivilegedUser();
+    if (testsupport::RunsAsRoot()) {
+        testsupport::RerunCurrentTestAsOrdinaryUser();
         return;
     }
     TempDir dir;
@@ -144,7 +144,7 @@ TEST(WipeAndDeleteFile, FileInAFolderThatForbidsDeletingIsKeptIntact) {
 TEST(WipeAndDeleteFile, SomeoneElsesFileInAStickyFolderIsKeptIntact) {
     constexpr const char* kFileVar = "VELKARI_TEST_STICKY_FILE";
     const std::string original = makeBytes(4000);
-    if (servicetest::RunsAsRoot()) {
+    if (testsupport::RunsAsRoot()) {
         // The folder and the file belong to root; both are open to everyone but the folder is
         // sticky.
         TempDir dir;
@@ -155,7 +155,7 @@ TEST(WipeAndDeleteFile, SomeoneElsesFileInAStickyFolderIsKeptIntact) {
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
                                   fs::perms::group_read | fs::perms::group_write |
                                   fs::perms::others_read | fs::perms::others_write);
-        servicetest::RerunCurrentTestAsUnprivilegedUser({{kFileVar, file.string()}});
+        testsupport::RerunCurrentTestAsOrdinaryUser({{kFileVar, file.string()}});
         EXPECT_EQ(readFile(file), original);
         return;
     }

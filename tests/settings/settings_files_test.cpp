@@ -2,19 +2,18 @@
 // folders, huge files, folders the user may not write. None of them blocks, is followed or is
 // replaced.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "platform/settings.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_dir.h"
 
 using plat::SettingsStore;
@@ -22,7 +21,8 @@ using testsupport::TempDir;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+// The settings file the parent test prepared, named to its ordinary-user child.
+constexpr const char* kFileVar = "VELKARI_TEST_SETTINGS_FILE";
 
 std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
@@ -32,33 +32,13 @@ std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
     return names;
 }
 
-// Runs `body` in a child process as an unprivileged user (nobody) when this process is root,
-// as this user otherwise, and returns its exit status. Root passes every permission check, so
-// permission cases only mean something without it.
-int RunUnprivileged(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-            ::_exit(100);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Hands `path` (and the folders above it up to `top`) to the unprivileged user when root.
-void GiveToUnprivileged(const std::filesystem::path& top, const std::filesystem::path& path) {
-    if (::geteuid() != 0) {
+// Hands `path` (and passage through `top`) to the ordinary user the child runs as when root.
+void GiveToOrdinaryUser(const std::filesystem::path& top, const std::filesystem::path& path) {
+    if (!testsupport::RunsAsRoot()) {
         return;
     }
-    ASSERT_EQ(::chmod(top.c_str(), 0755), 0);  // so that nobody may pass through
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(top.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(path.c_str(), testsupport::kOrdinaryUserId, testsupport::kOrdinaryUserId), 0);
 }
 
 // Reads in the background and reports whether the read came back within a few seconds; a read
@@ -133,47 +113,43 @@ TEST(SettingsFiles, OversizedFileReadsAsDefaultAndIsNotReplaced) {
 }
 
 TEST(SettingsFiles, UnwritableFolderKeepsTheOldFile) {
+    if (testsupport::IsOrdinaryUserRun()) {
+        const SettingsStore store(std::getenv(kFileVar));
+        EXPECT_FALSE(store.StoreAccount("new@x", "new"));
+        EXPECT_FALSE(store.Write("common", "axstok", "new"));
+        EXPECT_EQ(store.MailAddress(), "old@x");
+        return;
+    }
     TempDir dir;
     const auto folder = dir / "cfg";
     const std::string old = "[common]\nmailadrs=old@x\naxstok=old\n";
     const auto file = dir.writeFile("cfg/s.ini", old);
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-    GiveToUnprivileged(dir.path(), folder);
-    GiveToUnprivileged(dir.path(), file);
+    GiveToOrdinaryUser(dir.path(), folder);
+    GiveToOrdinaryUser(dir.path(), file);
     ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
 
-    const int status = RunUnprivileged([&] {
-        const SettingsStore store(file);
-        if (store.StoreAccount("new@x", "new")) {
-            return 1;
-        }
-        if (store.Write("common", "axstok", "new")) {
-            return 2;
-        }
-        return store.MailAddress() == "old@x" ? 0 : 3;
-    });
-    EXPECT_EQ(status, 0);
+    testsupport::RerunCurrentTestAsOrdinaryUser({{kFileVar, file.string()}});
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     EXPECT_EQ(testsupport::readFile(file), old);
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"s.ini"});
 }
 
 TEST(SettingsFiles, UnreadableFileReadsAsDefaultAndIsNotReplaced) {
+    if (testsupport::IsOrdinaryUserRun()) {
+        const SettingsStore store(std::getenv(kFileVar));
+        EXPECT_EQ(store.Read("common", "mailadrs", "def"), "def");
+        EXPECT_FALSE(store.StoreAccount("new@x", "new"));
+        return;
+    }
     TempDir dir;
     const auto folder = dir / "cfg";
     const std::string old = "[common]\nmailadrs=old@x\naxstok=old\n";
     const auto file = dir.writeFile("cfg/s.ini", old);
     ASSERT_EQ(::chmod(file.c_str(), 0000), 0);
-    GiveToUnprivileged(dir.path(), folder);  // the folder is the user's, the file is not
+    GiveToOrdinaryUser(dir.path(), folder);  // the folder is the user's, the file is not
 
-    const int status = RunUnprivileged([&] {
-        const SettingsStore store(file);
-        if (store.Read("common", "mailadrs", "def") != "def") {
-            return 1;
-        }
-        return store.StoreAccount("new@x", "new") ? 2 : 0;
-    });
-    EXPECT_EQ(status, 0);
+    testsupport::RerunCurrentTestAsOrdinaryUser({{kFileVar, file.string()}});
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     EXPECT_EQ(testsupport::readFile(file), old);
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"s.ini"});

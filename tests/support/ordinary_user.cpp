@@ -1,14 +1,15 @@
 #include "tests/support/ordinary_user.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace testsupport {
 
@@ -29,32 +30,55 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
+std::string CurrentTestName() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
 }  // namespace
+
+bool RunsAsRoot() {
+    return ::geteuid() == 0;
+}
 
 bool IsOrdinaryUserRun() {
     return std::getenv(kChildMark) != nullptr;
 }
 
-std::optional<int> RunTestAsOrdinaryUser(const std::string& testName,
-                                         const std::map<std::string, std::string>& env,
-                                         std::chrono::milliseconds timeout) {
+void RerunCurrentTestAsOrdinaryUser(const std::map<std::string, std::string>& env,
+                                    std::chrono::milliseconds timeout) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string program = self;
     std::vector<std::string> args;
-    if (::geteuid() == 0) {
+    if (RunsAsRoot()) {
         program = FindOnPath("setpriv");
-        if (program.empty()) {
-            throw std::runtime_error("setpriv is needed to run a test as an ordinary user");
-        }
-        args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", self};
+        ASSERT_FALSE(program.empty()) << "setpriv is needed to run a test as an ordinary user";
+        const std::string id = std::to_string(kOrdinaryUserId);
+        args = {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", self};
     }
-    std::string filter = "--gtest_filter=";
-    filter += testName;
-    args.push_back(std::move(filter));
+    // Plain text output read below, and no report file the ordinary user may not write.
+    args.insert(args.end(),
+                {"--gtest_filter=" + CurrentTestName(), "--gtest_color=no", "--gtest_output="});
     auto childEnv = env;
-    childEnv.insert_or_assign(kChildMark, std::string(1, '1'));
-    ChildProcess child(program, args, childEnv);
-    return child.waitExit(timeout);
+    childEnv.insert_or_assign(kChildMark, "1");
+    // A sharded parent must not leave the child with a shard that lacks the test.
+    childEnv.insert_or_assign("GTEST_TOTAL_SHARDS", "1");
+    childEnv.insert_or_assign("GTEST_SHARD_INDEX", "0");
+
+    const TempDir logs;
+    const std::string out = (logs / "stdout").string();
+    const std::string err = (logs / "stderr").string();
+    ChildProcess child(program, args, childEnv, {"", out, err});
+    const auto status = child.waitExit(timeout);
+    const std::string output = readFile(out) + readFile(err);
+    if (!status) {
+        ADD_FAILURE() << "the child did not end in time\n" << output;
+    } else if (*status != 0) {
+        ADD_FAILURE() << "the child ended with " << *status << "\n" << output;
+    } else if (output.find("[  PASSED  ] 1 test.") == std::string::npos) {
+        // A filter that matched nothing, or a skipped child, passes without testing anything.
+        ADD_FAILURE() << "the child did not run and pass the test\n" << output;
+    }
 }
 
 }  // namespace testsupport

@@ -1,22 +1,30 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <map>
-#include <optional>
 #include <string>
 
+// Root reads, writes and deletes whatever the modes say, and CI runs as root. A test about
+// permissions therefore runs its body again in a child process of this test program, dropped
+// to an ordinary user, and passes when that run passes.
 namespace testsupport {
 
-// True in the child process that RunTestAsOrdinaryUser started.
+// The user and group a child started as root runs as.
+inline constexpr uid_t kOrdinaryUserId = 65534;
+
+// Whether this process runs as root, so that a permission test must hand its body to a child.
+bool RunsAsRoot();
+
+// True in the child process that RerunCurrentTestAsOrdinaryUser started.
 bool IsOrdinaryUserRun();
 
-// Runs the test `testName` ("Suite.Name") of this test program again, alone, in a child process
-// of an ordinary user, with `env` added to its environment. Started as root (as CI runs), the
-// child drops to user and group 65534 without supplementary groups (setpriv), since root may
-// read any file; otherwise it runs as this user. Returns the child's exit status (0 when every
-// check in it held), or nullopt when it did not end within `timeout`.
-std::optional<int> RunTestAsOrdinaryUser(
-    const std::string& testName, const std::map<std::string, std::string>& env = {},
-    std::chrono::milliseconds timeout = std::chrono::seconds(120));
+// Runs the current test again, alone, in a child process of this test program with `env` added
+// to its environment. Started as root, the child drops to kOrdinaryUserId without supplementary
+// groups (setpriv); otherwise it runs as this user. Records a failure, with the child's output,
+// when the child fails, does not end within `timeout`, or did not run and pass this one test.
+void RerunCurrentTestAsOrdinaryUser(const std::map<std::string, std::string>& env = {},
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 }  // namespace testsupport

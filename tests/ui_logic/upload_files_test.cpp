@@ -236,9 +236,7 @@ TEST(UploadFilesIntake, UnreadableFileIsRefused) {
     std::filesystem::permissions(open, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
-    EXPECT_EQ(testsupport::RunTestAsOrdinaryUser("UploadFilesIntake.UnreadableFileIsRefused",
-                                                 {{"INTAKE_FOLDER", dir.path().string()}}),
-              0);
+    testsupport::RerunCurrentTestAsOrdinaryUser({{"INTAKE_FOLDER", dir.path().string()}});
 }
 
 // A drop with one file that cannot be taken adds nothing, not even the files before it.
