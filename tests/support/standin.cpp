@@ -75,9 +75,6 @@ Standin::~Standin() {
 }
 
 void Standin::start(const Options& options) {
-#ifndef VELKARI_STANDIN_PATH
-    throw std::runtime_error("velkari-standin is not built");
-#else
     m_dataDir = m_dir / "data";
     std::vector<std::string> args{VELKARI_STANDIN_PATH, "--port", "0", "--data",
                                   m_dataDir.string()};
@@ -136,7 +133,6 @@ void Standin::start(const Options& options) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     m_port = static_cast<uint16_t>(std::stoi(m_url.substr(m_url.rfind(':') + 1)));
-#endif
 }
 
 void Standin::stop() {
