@@ -7,6 +7,8 @@
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "ui/shell_hooks.h"
+#include "ui/logic/account_messages.h"
+#include "ui/message_box.h"
 #include "ui/text_limit.h"
 #include "ui/user_auth_progress_diag.h"
 
@@ -50,7 +52,13 @@ void CUserAuthDiag::OnOK() {
     const CServiceClient& client = *progress.m_client;
     switch (client.m_nStatus) {
         case CServiceClient::CS_AUTH_OK:
-            m_settings.StoreAccount(m_strMailAddr, client.m_strAccessToken);
+            // Never "set up" unless stored: the dialog stays open so that the user can mend the
+            // folder the message names and press OK again.
+            if (!m_settings.StoreAccount(m_strMailAddr, client.m_strAccessToken)) {
+                AppMessageBoxText(MB_ICONERROR,
+                                  uilogic::AccountNotSavedText(m_settings.file().string()));
+                break;
+            }
             AppMessageBox(MB_ICONINFORMATION, IDS_ACCOUNT_DONE);
             EndDialog(IDOK);
             break;

@@ -9,8 +9,9 @@
 // service checks them (CUserAuthProgressDiag), and when it accepts them the mail address and
 // the access token it returned are stored. The password is never stored.
 //
-// Ends with IDOK only after the account was accepted and stored; IDCANCEL otherwise. A stored
-// mail address is shown and cannot be changed here.
+// Ends with IDOK only after the account was accepted and stored; IDCANCEL otherwise. When the
+// settings file cannot be written the dialog says where and stays open. A stored mail address is
+// shown and cannot be changed here.
 class CUserAuthDiag : public ui::CDialogBase {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "app/cli/terminal.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
+#include "ui/logic/account_messages.h"
 #include "ui/logic/history_file.h"
 #include "ui/logic/upload_files.h"
 #include "ui/logic/upload_sequence.h"
@@ -99,7 +100,10 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
     client.m_nStatus = CServiceClient::CS_BUSY;
     switch (client.Authenticate()) {
         case CServiceClient::CS_AUTH_OK:
-            settings.StoreAccount(mail, client.m_strAccessToken);
+            if (!settings.StoreAccount(mail, client.m_strAccessToken)) {
+                std::cerr << uilogic::AccountNotSavedText(settings.file().string()) << "\n";
+                return kExitSettings;
+            }
             std::cout << LoadAppString(IDS_ACCOUNT_DONE) << "\n";
             return kExitOk;
         case CServiceClient::CS_AUTH_ERROR:
@@ -112,7 +116,10 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
 }
 
 int RunLogout(const plat::SettingsStore& settings) {
-    settings.ClearAccount();
+    if (!settings.ClearAccount()) {
+        std::cerr << uilogic::AccountNotClearedText(settings.file().string()) << "\n";
+        return kExitSettings;
+    }
     return kExitOk;
 }
 

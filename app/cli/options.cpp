@@ -199,6 +199,7 @@ Exit status:
   7    sent, but a source file could not be removed
   8    sent, but the history could not be fetched (the date lines are printed; no
        history file is written)
+  9    login or logout could not write the settings file (the message names it)
   130  cancelled with Ctrl-C
 )";
 }

@@ -7,9 +7,11 @@
 #include "platform/service_location.h"
 #include "platform/settings.h"
 #include "res/resource_ids.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/logic/account_messages.h"
 #include "ui/user_auth_diag.h"
 #include "ui/user_auth_progress_diag.h"
 
@@ -26,6 +28,10 @@ protected:
     void SetUp() override { m_standin.exportEnv(); }
 
     QLineEdit* Edit(int id) { return ui::FindControl<QLineEdit>(&m_dialog, id); }
+
+    ShownMessage NotSavedMessage() const {
+        return {MB_ICONERROR, uilogic::AccountNotSavedText(m_settings.file().string())};
+    }
 
     // Types into the dialog's edits and presses OK; returns when OK's handler is done.
     void Submit(const std::string& mail, const std::string& password) {
@@ -115,6 +121,51 @@ TEST_F(AccountDialog, AcceptedAccountIsStoredWithTheIssuedTokenBeforeTheConfirma
               std::string::npos);
     EXPECT_EQ(m_settings.Read("common", "mailadrs"), kMail);
     EXPECT_EQ(m_settings.Read("common", "axstok"), token);
+}
+
+// An accepted account that cannot be stored is not "set up": the message names the file, the
+// dialog stays open with what was typed, and OK works once the cause is gone.
+TEST_F(AccountDialog, SymbolicLinkAtTheSettingsPathIsReportedAndTheDialogStaysOpen) {
+    const auto target = m_dir.writeFile("elsewhere.ini", "[other]\nkept=1\n");
+    std::filesystem::create_symlink(target, m_settings.file());
+    m_dialog.open();
+    Submit(kMail, kPassword);
+
+    EXPECT_EQ(m_messages.shown(), std::vector{NotSavedMessage()});
+    EXPECT_NE(m_messages.shown().front().text.find(m_settings.file().string()), std::string::npos);
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(Edit(res::IDC_MAIL_ADDR)->text().toStdString(), kMail);
+    EXPECT_EQ(Edit(res::IDC_PASSWORD)->text().toStdString(), kPassword);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_settings.file()));
+    EXPECT_EQ(testsupport::readFile(target), "[other]\nkept=1\n");
+
+    std::filesystem::remove(m_settings.file());
+    uitest::Click(&m_dialog, res::IDC_OK);
+    EXPECT_EQ(m_messages.shown().back(), Message(MB_ICONINFORMATION, IDS_ACCOUNT_DONE));
+    EXPECT_EQ(m_dialog.result(), IDOK);
+    EXPECT_EQ(m_settings.MailAddress(), kMail);
+}
+
+// Root may write anywhere, so this runs as an ordinary user.
+TEST_F(AccountDialog, UnwritableSettingsFolderIsReportedAndTheDialogStaysOpen) {
+    if (testsupport::RunsAsRoot()) {
+        testsupport::RerunCurrentTestAsOrdinaryUser();
+        return;
+    }
+    const std::filesystem::path folder = m_settings.file().parent_path();
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    m_dialog.open();
+    Submit(kMail, kPassword);
+    EXPECT_EQ(m_messages.shown(), std::vector{NotSavedMessage()});
+    EXPECT_TRUE(m_dialog.isVisible());
+    EXPECT_EQ(Edit(res::IDC_PASSWORD)->text().toStdString(), kPassword);
+    EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
+
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    uitest::Click(&m_dialog, res::IDC_OK);
+    EXPECT_EQ(m_dialog.result(), IDOK);
+    EXPECT_EQ(m_settings.MailAddress(), kMail);
 }
 
 TEST_F(AccountDialog, StoredAddressIsShownDisabledAndOnlyThePasswordIsAsked) {

@@ -23,6 +23,7 @@ enum ExitCode : int {
     kExitCommunication = 6,  // the service could not be reached or answered an error
     kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
     kExitNoHistory = 8,      // uploaded, but the history could not be fetched
+    kExitSettings = 9,       // the account could not be stored in (or cleared from) the settings
     kExitCancelled = 130,    // Ctrl-C
 };
 

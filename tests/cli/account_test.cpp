@@ -1,0 +1,118 @@
+// velkari-upload login and logout: what they store, and what they say when they cannot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+#include "res/strings.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/process.h"
+#include "tests/support/standin.h"
+#include "tests/support/temp_dir.h"
+#include "ui/logic/account_messages.h"
+
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+using testsupport::readFile;
+
+namespace {
+
+constexpr const char* kMail = "user@example.jp";
+constexpr const char* kPassword = "secret";
+
+struct Result {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class AccountCommands : public testing::Test {
+protected:
+    testsupport::Standin standin;
+    testsupport::TempDir dir;
+    std::filesystem::path folder = dir / "config/Quillmark/velkariuploader";
+    plat::SettingsStore settings{folder / "velkariuploader.ini"};
+
+    std::map<std::string, std::string> Env() const {
+        return {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                {"VELKARI_SERVICE_URL", standin.url()},
+                {"VELKARI_CA_FILE", standin.caFile()}};
+    }
+
+    ChildProcess Start(const std::vector<std::string>& args, const std::string& input = "",
+                       const std::map<std::string, std::string>& extraEnv = {}) {
+        const auto in = dir.writeFile("stdin", input);
+        auto env = Env();
+        for (const auto& [name, value] : extraEnv) {
+            env.insert_or_assign(name, value);
+        }
+        return ChildProcess(VELKARI_UPLOAD_PATH, args, env,
+                            {in.string(), (dir / "out").string(), (dir / "err").string()});
+    }
+
+    Result Run(const std::vector<std::string>& args, const std::string& input = "",
+               const std::map<std::string, std::string>& extraEnv = {}) {
+        auto proc = Start(args, input, extraEnv);
+        Result r;
+        r.status = proc.waitExit(120s);
+        r.out = readFile(dir / "out");
+        r.err = readFile(dir / "err");
+        return r;
+    }
+
+    Result LogIn(const std::string& mail = kMail, const std::string& password = kPassword) {
+        return Run({"login", mail, "--password-stdin"}, password + "\n");
+    }
+
+    // An accepted login whose settings cannot be written: exit 9 with the file named, and
+    // never the confirmation.
+    void ExpectNotSaved(const Result& r) {
+        EXPECT_EQ(r.status, 9) << r.err;
+        EXPECT_TRUE(Contains(r.err, uilogic::AccountNotSavedText(settings.file().string())))
+            << r.err;
+        EXPECT_TRUE(Contains(r.err, settings.file().string())) << r.err;
+        EXPECT_FALSE(Contains(r.out, LoadAppString(IDS_ACCOUNT_DONE))) << r.out;
+    }
+};
+
+}  // namespace
+
+TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
+    std::filesystem::create_directories(folder);
+    const auto target = dir.writeFile("elsewhere.ini", "[common]\nmailadrs=other@example.jp\n");
+    std::filesystem::create_symlink(target, settings.file());
+
+    ExpectNotSaved(LogIn());
+    EXPECT_EQ(standin.authCount(), 1);  // the account itself was fine
+
+    const auto out = Run({"logout"});
+    EXPECT_EQ(out.status, 9) << out.err;
+    EXPECT_TRUE(Contains(out.err, uilogic::AccountNotClearedText(settings.file().string())))
+        << out.err;
+
+    EXPECT_TRUE(std::filesystem::is_symlink(settings.file()));
+    EXPECT_EQ(readFile(target), "[common]\nmailadrs=other@example.jp\n");
+}
+
+// Root may write anywhere, so this runs as an ordinary user.
+TEST_F(AccountCommands, UnwritableSettingsFolderFailsLogin) {
+    if (testsupport::RunsAsRoot()) {
+        testsupport::RerunCurrentTestAsOrdinaryUser();
+        return;
+    }
+    ASSERT_EQ(LogIn().status, 0);
+    const std::string stored = readFile(settings.file());
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ExpectNotSaved(LogIn());
+    EXPECT_EQ(readFile(settings.file()), stored);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Messages about the stored account that name what they are about, shared by the windows and
+// the command line.
+namespace uilogic {
+
+// The account could not be written to (or cleared in) `settingsFile`.
+std::string AccountNotSavedText(const std::string& settingsFile);
+std::string AccountNotClearedText(const std::string& settingsFile);
+
+}  // namespace uilogic
