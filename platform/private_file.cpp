@@ -1,11 +1,14 @@
 #include "platform/private_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace plat {
 
@@ -119,8 +122,10 @@ void MakeFolderPrivate(int dirFd) {
     }
 }
 
+constexpr size_t kRandomBytes = 6;
+
 std::optional<std::string> TemporaryName(const std::string& name) {
-    unsigned char random[6];
+    unsigned char random[kRandomBytes];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         return std::nullopt;
     }
@@ -131,6 +136,41 @@ std::optional<std::string> TemporaryName(const std::string& name) {
         out += kDigits[b & 0xF];
     }
     return out;
+}
+
+bool IsTemporaryNameOf(const std::string& candidate, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (candidate.size() != prefix.size() + 2 * kRandomBytes || !candidate.starts_with(prefix)) {
+        return false;
+    }
+    return candidate.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+// Removes the temporary files of updates that were killed before their rename. Called under
+// the folder's lock, so no living update owns one of them.
+void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(listFd);
+    if (!folder) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsTemporaryNameOf(entry->d_name, name)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(folder);
+    for (const auto& temp : stale) {
+        // Only regular files: a name like ours that is something else was not made here.
+        if (Inspect(dirFd, temp.c_str()) == Existing::Regular) {
+            ::unlinkat(dirFd, temp.c_str(), 0);
+        }
+    }
 }
 
 }  // namespace
@@ -179,6 +219,7 @@ bool UpdatePrivateFile(
     }
     const std::string content = update(old);
     MakeFolderPrivate(dir.get());
+    RemoveStaleTemporaries(dir.get(), name);
 
     std::string tempName;
     Fd temp;

@@ -19,7 +19,8 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, si
 // content is written to a temporary file beside it (mode 0600), flushed, renamed over `file`,
 // and the folder is flushed. Missing folders are made with mode 0700 and the file's folder
 // loses any group and other permissions. Updates of the same file are serialised between
-// processes. Returns false, leaving `file` as it was and no temporary file behind, when the
+// processes; temporary files that a killed update left beside `file` are removed by the next
+// one. Returns false, leaving `file` as it was and no temporary file behind, when the
 // existing file cannot be read whole (see ReadRegularFile), when something other than a regular
 // file stands at `file`, or when writing fails; a failure to flush the folder after the rename
 // is reported too.

@@ -1,10 +1,15 @@
 // velkari-upload login and logout: what they store, and what they say when they cannot.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/settings.h"
@@ -115,4 +120,66 @@ TEST_F(AccountCommands, UnwritableSettingsFolderFailsLogin) {
     ExpectNotSaved(LogIn());
     EXPECT_EQ(readFile(settings.file()), stored);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+// Killing login at any moment leaves the first account or the second one, never the address of
+// one with the token of the other, and no temporary file that the next write does not remove.
+TEST_F(AccountCommands, KilledLoginLeavesTheOldOrTheNewAccountWhole) {
+    constexpr const char* kFirst = "first@example.jp";
+    constexpr const char* kSecond = "second@example.jp";
+    standin.stop();
+    testsupport::Standin::Options options;
+    options.accounts = {{kFirst, "one"}, {kSecond, "two"}};
+    testsupport::Standin service(options);
+    const auto env = std::map<std::string, std::string>{{"VELKARI_SERVICE_URL", service.url()},
+                                                        {"VELKARI_CA_FILE", service.caFile()}};
+    const std::string oldToken = service.login(kFirst, "one");
+    const auto temporaries = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            count += entry.path().filename() != settings.file().filename();
+        }
+        return count;
+    };
+
+    // How long a whole login takes here, so that the kills spread over all of it.
+    ASSERT_TRUE(settings.StoreAccount(kFirst, oldToken));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"login", kSecond, "--password-stdin"}, "two\n", env).status, 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int64_t> delay(0, whole.count() * 5 / 4);
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int run = 0; run < 100; ++run) {
+        ASSERT_TRUE(settings.StoreAccount(kFirst, oldToken));
+        ASSERT_EQ(temporaries(), 0) << "a write left its temporary file or kept a stale one";
+        {
+            auto login = Start({"login", kSecond, "--password-stdin"}, "two\n", env);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            login.signal(SIGKILL);
+            ASSERT_TRUE(login.waitExit(20s).has_value());
+        }
+        const std::string mail = settings.MailAddress();
+        const std::string token = settings.AccessToken();
+        if (mail == kFirst) {
+            EXPECT_EQ(token, oldToken) << "run " << run;
+            ++sawOld;
+        } else {
+            EXPECT_EQ(mail, kSecond) << "run " << run;
+            EXPECT_FALSE(token.empty()) << "run " << run;
+            EXPECT_NE(token, oldToken) << "run " << run;
+            ++sawNew;
+        }
+        EXPECT_LE(temporaries(), 1) << "run " << run;
+    }
+    ASSERT_TRUE(settings.StoreAccount(kFirst, oldToken));
+    EXPECT_EQ(temporaries(), 0);
+    // Both outcomes came up, so the kills fell before and after the write.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
