@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,7 +24,30 @@ using testsupport::readFile;
 
 namespace {
 
-class UploadTest : public servicetest::ServiceTest {};
+class UploadTest : public servicetest::ServiceTest {
+protected:
+    // A transfer to one recipient whose sources are removed once it is accepted.
+    void prepareRemovingTransfer(CServiceClient& client) const {
+        prepare(client);
+        client.m_bDeleteAfterUpload = true;
+        client.AddReceiver("Ichiro", "ichiro@example.jp");
+    }
+
+    // Uploads while the service holds its answer, runs `meanwhile` once every byte is
+    // delivered, then lets the answer go and waits for the upload to end.
+    static void uploadWithAnswerHeld(CServiceClient& client,
+                                     const std::function<void()>& meanwhile) {
+        standin().setFault("stall", "post");
+        std::thread worker([&] { client.Upload(); });
+        const bool delivered = servicetest::WaitUntil([&] { return client.m_bDelivered.load(); });
+        if (delivered) {
+            meanwhile();
+        }
+        standin().setFault("", "post");
+        worker.join();
+        ASSERT_TRUE(delivered);
+    }
+};
 
 bool AllDigits(const std::string& s) {
     return !s.empty() &&
@@ -135,9 +159,7 @@ TEST_F(UploadTest, CancelBeforeTheLastValueByteStoresNothingAndRemovesNothing) {
 // it back, and the answer decides, removal included.
 TEST_F(UploadTest, CancelAfterTheLastValueByteIsRefusedAndTheAnswerDecides) {
     CServiceClient client;
-    prepare(client);
-    client.m_bDeleteAfterUpload = true;
-    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    prepareRemovingTransfer(client);
     const fs::path file = dir.writeFile("small.txt", "small");
     client.AddFile(file.string());
     standin().setFault("stall", "post");
@@ -161,9 +183,7 @@ TEST_F(UploadTest, CancelAfterTheLastValueByteIsRefusedAndTheAnswerDecides) {
 TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
     using Problem = CServiceClient::FileProblem;
     CServiceClient client;
-    prepare(client);
-    client.m_bDeleteAfterUpload = true;
-    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    prepareRemovingTransfer(client);
     const fs::path plain = dir.writeFile("plain.bin", makeBytes(300'000));
     const fs::path empty = dir.writeFile("empty.txt", "");
     // Those that cannot go: a running program, a file another sender holds, a file in a folder
@@ -182,13 +202,10 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
     // Taken by the other sender once this upload has read it (a sender holding it before
     // would not have stopped this one: both share).
     std::unique_ptr<servicetest::LockHolder> sender;
-    standin().setFault("stall", "post");
-    std::thread worker([&] { client.Upload(); });
-    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_bDelivered.load(); }));
-    sender = std::make_unique<servicetest::LockHolder>(shared, false);
-    ASSERT_TRUE(sender->held());
-    standin().setFault("", "post");
-    worker.join();
+    uploadWithAnswerHeld(client, [&] {
+        sender = std::make_unique<servicetest::LockHolder>(shared, false);
+        ASSERT_TRUE(sender->held());
+    });
 
     EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
     EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
@@ -216,19 +233,12 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
 // Removal takes away only the file that was sent: one changed since is kept as it is now.
 TEST_F(UploadTest, FileChangedAfterSendingIsKept) {
     CServiceClient client;
-    prepare(client);
-    client.m_bDeleteAfterUpload = true;
-    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    prepareRemovingTransfer(client);
     const fs::path edited = dir.writeFile("edited.txt", "first draft");
     const fs::path other = dir.writeFile("other.txt", "other");
     client.AddFile(edited.string());
     client.AddFile(other.string());
-    standin().setFault("stall", "post");
-    std::thread worker([&] { client.Upload(); });
-    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_bDelivered.load(); }));
-    std::ofstream(edited, std::ios::app) << ", second draft";
-    standin().setFault("", "post");
-    worker.join();
+    uploadWithAnswerHeld(client, [&] { std::ofstream(edited, std::ios::app) << ", second draft"; });
 
     EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
     ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
@@ -241,19 +251,12 @@ TEST_F(UploadTest, FileChangedAfterSendingIsKept) {
 // The command line's second Ctrl-C: the file in hand is finished, the rest are kept and named.
 TEST_F(UploadTest, StoppedRemovalKeepsTheRemainingFiles) {
     CServiceClient client;
-    prepare(client);
-    client.m_bDeleteAfterUpload = true;
-    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    prepareRemovingTransfer(client);
     const fs::path a = dir.writeFile("a.txt", "a");
     const fs::path b = dir.writeFile("b.txt", "b");
     client.AddFile(a.string());
     client.AddFile(b.string());
-    standin().setFault("stall", "post");
-    std::thread worker([&] { client.Upload(); });
-    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_bDelivered.load(); }));
-    client.m_bStopRemoving = true;
-    standin().setFault("", "post");
-    worker.join();
+    uploadWithAnswerHeld(client, [&] { client.m_bStopRemoving = true; });
 
     EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
     ASSERT_EQ(client.m_arrFileIssues.size(), 2u);
@@ -335,9 +338,7 @@ TEST_F(UploadTest, FileThatCannotBeSentFailsTheRequestNamingIt) {
     const fs::path good = dir.writeFile("good.txt", "good");
     for (const fs::path& bad : {dir / "missing.txt", dir / "folder", fifo}) {
         CServiceClient client;
-        prepare(client);
-        client.m_bDeleteAfterUpload = true;
-        client.AddReceiver("Ichiro", "ichiro@example.jp");
+        prepareRemovingTransfer(client);
         client.AddFile(good.string());
         client.AddFile(bad.string());
         const size_t before = standin().requests("transfer").size();
@@ -364,9 +365,7 @@ TEST_F(UploadTest, UnreadableSourceFailsTheRequestAndIsKept) {
     fs::permissions(secret, fs::perms::owner_write, fs::perm_options::replace);
     ASSERT_NE(::access(secret.c_str(), R_OK), 0);
     CServiceClient client;
-    prepare(client);
-    client.m_bDeleteAfterUpload = true;
-    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    prepareRemovingTransfer(client);
     const fs::path sent = dir.writeFile("sent.txt", "sent");
     client.AddFile(sent.string());
     client.AddFile(secret.string());
