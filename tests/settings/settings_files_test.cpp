@@ -41,6 +41,15 @@ void GiveToOrdinaryUser(const std::filesystem::path& top, const std::filesystem:
     ASSERT_EQ(::chown(path.c_str(), testsupport::kOrdinaryUserId, testsupport::kOrdinaryUserId), 0);
 }
 
+// What the settings file held before the ordinary user's program met it.
+constexpr const char* kOldSettings = "[common]\nmailadrs=old@x\naxstok=old\n";
+
+// The file at `file` still holds kOldSettings, and nothing was left beside it.
+void ExpectKeptAlone(const std::filesystem::path& file) {
+    EXPECT_EQ(testsupport::readFile(file), kOldSettings);
+    EXPECT_EQ(NamesIn(file.parent_path()), std::vector<std::string>{file.filename().string()});
+}
+
 // Reads in the background and reports whether the read came back within a few seconds; a read
 // stuck on a FIFO is released so that the test fails instead of hanging.
 bool ReadsPromptly(const SettingsStore& store, const std::filesystem::path& fifo,
@@ -121,9 +130,8 @@ TEST(SettingsFiles, UnwritableFolderKeepsTheOldFile) {
         return;
     }
     TempDir dir;
-    const auto folder = dir / "cfg";
-    const std::string old = "[common]\nmailadrs=old@x\naxstok=old\n";
-    const auto file = dir.writeFile("cfg/s.ini", old);
+    const auto file = dir.writeFile("cfg/s.ini", kOldSettings);
+    const auto folder = file.parent_path();
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     GiveToOrdinaryUser(dir.path(), folder);
     GiveToOrdinaryUser(dir.path(), file);
@@ -131,8 +139,7 @@ TEST(SettingsFiles, UnwritableFolderKeepsTheOldFile) {
 
     testsupport::RerunCurrentTestAsOrdinaryUser({{kFileVar, file.string()}});
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-    EXPECT_EQ(testsupport::readFile(file), old);
-    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"s.ini"});
+    ExpectKeptAlone(file);
 }
 
 TEST(SettingsFiles, UnreadableFileReadsAsDefaultAndIsNotReplaced) {
@@ -143,16 +150,14 @@ TEST(SettingsFiles, UnreadableFileReadsAsDefaultAndIsNotReplaced) {
         return;
     }
     TempDir dir;
-    const auto folder = dir / "cfg";
-    const std::string old = "[common]\nmailadrs=old@x\naxstok=old\n";
-    const auto file = dir.writeFile("cfg/s.ini", old);
+    const auto file = dir.writeFile("cfg/s.ini", kOldSettings);
+    const auto folder = file.parent_path();
     ASSERT_EQ(::chmod(file.c_str(), 0000), 0);
     GiveToOrdinaryUser(dir.path(), folder);  // the folder is the user's, the file is not
 
     testsupport::RerunCurrentTestAsOrdinaryUser({{kFileVar, file.string()}});
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-    EXPECT_EQ(testsupport::readFile(file), old);
-    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"s.ini"});
+    ExpectKeptAlone(file);
 }
 
 TEST(SettingsFiles, OpenFolderIsMadePrivate) {
