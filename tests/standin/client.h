@@ -1,28 +1,15 @@
 #pragma once
 
 #include <httplib.h>
-#include <signal.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 
 #include "tests/support/standin.h"
+#include "tests/support/standin_client.h"
 
 namespace standintest {
 
-// An HTTPS client that trusts the stand-in's printed certificate and nothing else.
-inline std::unique_ptr<httplib::SSLClient> clientFor(const testsupport::Standin& standin) {
-    // cpp-httplib writes TLS through plain socket writes: a server that has hung up must not
-    // kill the test process.
-    ::signal(SIGPIPE, SIG_IGN);
-    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", standin.port());
-    client->set_ca_cert_path(standin.caFile());
-    client->enable_server_certificate_verification(true);
-    client->set_connection_timeout(std::chrono::seconds(10));
-    client->set_read_timeout(std::chrono::seconds(60));
-    return client;
-}
+using testsupport::clientFor;
 
 inline httplib::MultipartFormData text(const std::string& name, const std::string& value) {
     return {name, value, "", ""};

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "standin/record_format.h"
+#include "tests/support/standin_client.h"
 
 extern char** environ;
 
@@ -23,18 +24,6 @@ namespace {
 
 constexpr auto kStartDeadline = std::chrono::seconds(20);
 constexpr auto kStopDeadline = std::chrono::seconds(20);
-
-std::unique_ptr<httplib::SSLClient> clientFor(const Standin& standin) {
-    // cpp-httplib writes TLS through plain socket writes: a peer that has gone must not kill
-    // the test process.
-    ::signal(SIGPIPE, SIG_IGN);
-    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", standin.port());
-    client->set_ca_cert_path(standin.caFile());
-    client->enable_server_certificate_verification(true);
-    client->set_connection_timeout(std::chrono::seconds(10));
-    client->set_read_timeout(std::chrono::seconds(30));
-    return client;
-}
 
 std::string valueAfter(const std::string& text, const std::string& key) {
     const auto pos = text.find("\n" + key);
