@@ -38,6 +38,16 @@ bool isOk(const std::string& answer) {
     return answer.rfind("resp:ok;", 0) == 0;
 }
 
+// Signs in while `endpoint` stalls and returns the answer to come, once the stand-in holds it.
+std::future<std::string> stalledSignIn(Standin& standin, const std::string& endpoint) {
+    standin.setFault("stall", endpoint);
+    auto answer = std::async(std::launch::async,
+                             [&standin] { return post(standin, "/api/userauth/", authForm()); });
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return standin.errorLog().find("stalling") != std::string::npos; }));
+    return answer;
+}
+
 // A multipart body with one text part, as the uploader frames it.
 std::string authBody() {
     return "--XyZ\r\nContent-Disposition: form-data; name=\"ma\"\r\n\r\n" + kMail +
@@ -112,11 +122,7 @@ TEST(StandinFaults, DropCutsTheConnectionMidBody) {
 
 TEST(StandinFaults, StallHoldsTheAnswerUntilCleared) {
     Standin standin;
-    standin.setFault("stall", "auth");
-    auto answer =
-        std::async(std::launch::async, [&] { return post(standin, "/api/userauth/", authForm()); });
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return standin.errorLog().find("stalling") != std::string::npos; }));
+    auto answer = stalledSignIn(standin, "auth");
     EXPECT_EQ(standin.authCount(), 1);  // counted while it is held
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     standin.setFault("");
@@ -125,11 +131,7 @@ TEST(StandinFaults, StallHoldsTheAnswerUntilCleared) {
 
 TEST(StandinFaults, SigtermEndsAStalledServiceCleanly) {
     Standin standin;
-    standin.setFault("stall", "any");
-    auto answer =
-        std::async(std::launch::async, [&] { return post(standin, "/api/userauth/", authForm()); });
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return standin.errorLog().find("stalling") != std::string::npos; }));
+    auto answer = stalledSignIn(standin, "any");
     standin.stop();  // SIGTERM, then SIGKILL past its deadline
     EXPECT_EQ(standin.exitStatus(), 0) << standin.errorLog();
     EXPECT_EQ(answer.get(), "no answer");
