@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,14 @@ protected:
         EXPECT_EQ(response->GetStatus(), 200u);
         ASSERT_TRUE(server->waitForRequests(before + 1, std::chrono::seconds(10)));
         EXPECT_TRUE(server->requests().back().complete);
+    }
+
+    // A client whose context has begun to send the file at `path` to the server.
+    std::unique_ptr<CHttpClientT> SendingFile(const std::filesystem::path& path) {
+        auto client = NewClient();
+        client->AddParam("upfiles[]", path.c_str(), ParamFile);
+        client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+        return client;
     }
 
     // A port on 127.0.0.1 that nobody listens on.
@@ -169,9 +178,7 @@ TEST_F(Failure, ServerClosingMidBodyFailsAStep) {
     options.closeAfterBodyBytes = 4096;
     server->setOptions(options);
     const std::string path = dir.writeFile("big.bin", std::string(8 << 20, 'z')).string();
-    auto client = NewClient();
-    client->AddParam("upfiles[]", path.c_str(), ParamFile);
-    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    auto client = SendingFile(path);
     const auto e = StepUntilFailure(*client, 10240);
     EXPECT_TRUE(e.ErrorCode() == 408 || e.ErrorCode() == 409) << e.ErrorCode();
     EXPECT_NE(e.OsError(), 0u);
@@ -180,9 +187,7 @@ TEST_F(Failure, ServerClosingMidBodyFailsAStep) {
 
 TEST_F(Failure, FileShrinkingBeforeItsPartIs105) {
     const auto path = dir.writeFile("f.bin", std::string(25000, 'a'));
-    auto client = NewClient();
-    client->AddParam("upfiles[]", path.c_str(), ParamFile);
-    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    auto client = SendingFile(path);
     std::filesystem::resize_file(path, 100);
     const auto e = StepUntilFailure(*client, 10240);
     EXPECT_EQ(e.ErrorCode(), 105);
@@ -193,9 +198,7 @@ TEST_F(Failure, FileShrinkingBeforeItsPartIs105) {
 
 TEST_F(Failure, FileShrinkingWhileItsBytesGoOutIs105) {
     const auto path = dir.writeFile("f.bin", std::string(25000, 'a'));
-    auto client = NewClient();
-    client->AddParam("upfiles[]", path.c_str(), ParamFile);
-    client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+    auto client = SendingFile(path);
     ASSERT_FALSE(client->ProceedContext(10240));  // head
     ASSERT_FALSE(client->ProceedContext(10240));  // first slice
     std::filesystem::resize_file(path, 15000);
@@ -207,9 +210,7 @@ TEST_F(Failure, FileShrinkingWhileItsBytesGoOutIs105) {
 TEST_F(Failure, FileGrowingWhileItIsSentFailsInsteadOfSendingPartOfIt) {
     for (bool beforeItsPart : {true, false}) {
         const auto path = dir.writeFile("g.bin", std::string(25000, 'a'));
-        auto client = NewClient();
-        client->AddParam("upfiles[]", path.c_str(), ParamFile);
-        client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+        auto client = SendingFile(path);
         if (!beforeItsPart) {
             ASSERT_FALSE(client->ProceedContext(10240));
             ASSERT_FALSE(client->ProceedContext(10240));
@@ -309,9 +310,7 @@ TEST_F(Failure, AbortCheckEndsTheWaitForAnAnswerThatNeverComes) {
 TEST_F(Failure, DestroyingTheClientMidContextClosesEverything) {
     const auto path = dir.writeFile("f.bin", std::string(25000, 'a'));
     {
-        auto client = NewClient();
-        client->AddParam("upfiles[]", path.c_str(), ParamFile);
-        client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
+        auto client = SendingFile(path);
         ASSERT_FALSE(client->ProceedContext(10240));
     }
     ASSERT_TRUE(server->waitForRequests(1, std::chrono::seconds(10)));
