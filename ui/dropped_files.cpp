@@ -15,7 +15,9 @@ std::vector<std::string> DroppedFilePaths(const QMimeData* data) {
         // Decoded from the percent-encoded form: toLocalFile() would turn bytes that are not
         // UTF-8 into U+FFFD and so name a different file.
         const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
-        if (!url.isLocalFile() || encoded.isEmpty()) {
+        // A file on another host is not one this program can read.
+        const bool otherHost = !url.host().isEmpty() && url.host() != QStringLiteral("localhost");
+        if (!url.isLocalFile() || otherHost || encoded.isEmpty()) {
             continue;
         }
         paths.push_back(QByteArray::fromPercentEncoding(encoded).toStdString());

@@ -1,5 +1,7 @@
 #include "ui/scripted_drop.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -35,7 +37,9 @@ DropAnswer DropFiles(QWidget* target, const std::vector<std::string>& paths,
 }
 
 QUrl FileUrl(const std::string& path) {
-    const QByteArray bytes = QByteArray::fromStdString(path);
+    // A file manager always hands over absolute paths; "file://" before a relative one would
+    // read its first folder as a host name.
+    const QByteArray bytes = QByteArray::fromStdString(std::filesystem::absolute(path).string());
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
