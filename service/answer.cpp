@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "service/ServiceClient.h"
 
 namespace service_answer {
@@ -111,6 +112,10 @@ AuthAnswer ParseAuthAnswer(std::string_view text) {
         }
     }
     return answer;
+}
+
+bool IsUsableToken(const std::optional<std::string>& token) {
+    return token && !token->empty() && plat::IsValidUtf8(*token);
 }
 
 UploadAnswer ParseUploadAnswer(std::string_view text) {

@@ -45,6 +45,10 @@ struct UploadAnswer {
     std::optional<std::string> storeGid;
 };
 
+// Whether a sign-in's "token:" value can stand as the stored account's token: present, not
+// empty, and valid UTF-8 (the settings and every later request carry it as text).
+bool IsUsableToken(const std::optional<std::string>& token);
+
 // Both take the answer as read (untrimmed); when a key matches several items the last one wins.
 AuthAnswer ParseAuthAnswer(std::string_view text);
 UploadAnswer ParseUploadAnswer(std::string_view text);

@@ -64,6 +64,13 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
                     if (answer.myFolderSize) {
                         m_nMyFolderSize = *answer.myFolderSize;
                     }
+                    // A sign-in with a password is for storing the account: accepted without a
+                    // token to store, it set nothing up. A check with the stored token needs
+                    // no new one.
+                    if (!m_strPassword.empty() && answer.result == CS_AUTH_OK &&
+                        !service_answer::IsUsableToken(answer.token)) {
+                        return static_cast<int32_t>(CS_SERVER_ERROR);
+                    }
                     return answer.result;
                 });
         });

@@ -4,7 +4,39 @@ namespace standin {
 
 bool Faults::validFault(const std::string& fault) {
     return fault.empty() || fault == "500" || fault == "garbage" || fault == "autherror" ||
-           fault == "storefail" || fault == "stall" || fault == "hold" || fault == "drop";
+           fault == "storefail" || fault == "stall" || fault == "hold" || fault == "drop" ||
+           altersToken(fault);
+}
+
+bool Faults::altersToken(const std::string& fault) {
+    return fault == "notoken" || fault == "emptytoken" || fault == "badtoken";
+}
+
+std::string Faults::withTokenFault(const std::string& fault, const std::string& answer) {
+    std::string out;
+    size_t start = 0;
+    while (start <= answer.size()) {
+        size_t end = answer.find(';', start);
+        if (end == std::string::npos) {
+            end = answer.size();
+        }
+        std::string item = answer.substr(start, end - start);
+        if (item.starts_with("token:")) {
+            if (fault == "notoken") {
+                item.clear();
+            } else if (fault == "emptytoken") {
+                item = "token:";
+            } else if (fault == "badtoken") {
+                // A lone continuation byte and a truncated sequence: not UTF-8.
+                item = "token:\x80" + item.substr(6) + "\xE3\x81";
+            }
+        }
+        if (!item.empty()) {
+            out += (out.empty() ? "" : ";") + item;
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 bool Faults::validEndpoint(const std::string& endpoint) {

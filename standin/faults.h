@@ -17,6 +17,12 @@ public:
     static bool validFault(const std::string& fault);        // "" counts as valid (none)
     static bool validEndpoint(const std::string& endpoint);  // "any" included
 
+    // "notoken", "emptytoken" and "badtoken" change only the "token:" item of an accepted
+    // sign-in: left out, empty, or not valid UTF-8. Everything else is answered as usual.
+    static bool altersToken(const std::string& fault);
+    // `answer` (";"-separated items) with its "token:" item changed as `fault` says.
+    static std::string withTokenFault(const std::string& fault, const std::string& answer);
+
     // Sets or clears ("") a fault. A switch for "any" replaces every endpoint's switch.
     void set(const std::string& fault, const std::string& endpoint);
     std::string faultFor(const std::string& endpoint) const;

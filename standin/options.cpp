@@ -22,7 +22,9 @@ const char* usageText() {
            "                       [--account MAIL:PASSWORD]... [--capacity BYTES]\n"
            "                       [--fault NAME[@ENDPOINT]]... [--read-timeout SECONDS] "
            "[--demo]\n"
-           "  faults: 500, garbage, autherror, storefail, stall, hold, drop\n"
+           "  faults: 500, garbage, autherror, storefail, stall, hold, drop,\n"
+           "          notoken, emptytoken, badtoken (an accepted sign-in's token left out,\n"
+           "          empty, or not UTF-8)\n"
            "  endpoints: auth, post, myfolder, log, any (default)\n";
 }
 

@@ -268,6 +268,9 @@ void Service::handleApi(const std::string& endpoint, const httplib::Request& req
     } else {
         if (endpoint == "auth") {
             answer = authenticate(form.parts());
+            if (answer.status == 200 && Faults::altersToken(fault)) {
+                answer.body = Faults::withTokenFault(fault, answer.body);
+            }
         } else if (endpoint == "log") {
             answer = uploadLog(form.parts(), incoming.string());
         } else {

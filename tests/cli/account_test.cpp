@@ -183,3 +183,18 @@ TEST_F(AccountCommands, KilledLoginLeavesTheOldOrTheNewAccountWhole) {
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
 }
+
+// Accepted without a token that can be stored: a service failure (6), and nothing is stored.
+TEST_F(AccountCommands, LoginAcceptedWithoutAUsableTokenStoresNothing) {
+    ASSERT_TRUE(settings.StoreAccount("old@example.jp", "old-token"));
+    for (const char* fault : {"notoken", "emptytoken", "badtoken"}) {
+        SCOPED_TRACE(fault);
+        standin.setFault(fault, "auth");
+        const auto r = LogIn();
+        EXPECT_EQ(r.status, 6) << r.err;
+        EXPECT_TRUE(Contains(r.err, LoadAppString(IDS_ERR_CANNOT_CONNECT))) << r.err;
+        EXPECT_FALSE(Contains(r.out, LoadAppString(IDS_ACCOUNT_DONE))) << r.out;
+        EXPECT_EQ(settings.MailAddress(), "old@example.jp");
+        EXPECT_EQ(settings.AccessToken(), "old-token");
+    }
+}

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "service/ServiceClient.h"
+#include "service/answer.h"
 #include "tests/service/service_fixture.h"
 
 namespace {
@@ -105,6 +106,39 @@ TEST_F(AuthenticateTest, FailuresGiveTheirStatusAndKeepTheToken) {
         }
         standin().setFault("", "auth");
     }
+}
+
+// A sign-in with a password exists to store the account: "resp:ok" without a token that can be
+// stored is a service error. A check with the stored token needs no new one.
+TEST_F(AuthenticateTest, AcceptedSignInWithoutAUsableTokenIsAServiceError) {
+    for (const char* fault : {"notoken", "emptytoken", "badtoken"}) {
+        SCOPED_TRACE(fault);
+        CServiceClient check;
+        prepare(check);  // signs in for a token while no fault is set
+        const std::string stored = check.m_strAccessToken;
+        standin().setFault(fault, "auth");
+
+        CServiceClient signIn;
+        signIn.m_strMailAddr = kMail;
+        signIn.m_strPassword = kPassword;
+        EXPECT_EQ(signIn.Authenticate(), CServiceClient::CS_SERVER_ERROR);
+        EXPECT_EQ(signIn.m_nStatus.load(), CServiceClient::CS_SERVER_ERROR);
+
+        EXPECT_EQ(check.Authenticate(), CServiceClient::CS_AUTH_OK);
+        if (std::string(fault) == "notoken") {
+            EXPECT_EQ(check.m_strAccessToken, stored);
+        }
+        standin().setFault("", "auth");
+    }
+}
+
+TEST(AuthAnswer, UsableTokens) {
+    EXPECT_TRUE(service_answer::IsUsableToken("0123abcd"));
+    EXPECT_TRUE(service_answer::IsUsableToken("トークン"));
+    EXPECT_FALSE(service_answer::IsUsableToken(std::nullopt));
+    EXPECT_FALSE(service_answer::IsUsableToken(""));
+    EXPECT_FALSE(service_answer::IsUsableToken("ab\x80"));
+    EXPECT_FALSE(service_answer::IsUsableToken("ab\xE3\x81"));
 }
 
 TEST_F(AuthenticateTest, NoServerIsACommunicationError) {

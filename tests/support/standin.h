@@ -64,6 +64,8 @@ public:
     // switch changes, so a body larger than the connection's buffers cannot all be handed over
     // meanwhile. "drop" cuts the connection once half of the
     // body's value bytes are in (a small body: after reading it, before answering).
+    // "notoken", "emptytoken" and "badtoken" answer a sign-in as usual but with its "token:"
+    // item left out, empty, or not valid UTF-8 (other endpoints answer as usual).
     void setFault(const std::string& fault, const std::string& endpoint = "any");
 
     // A token for an account, as the stand-in issues it on a successful authentication.

@@ -101,6 +101,22 @@ TEST_F(AccountDialog, UnreachableServiceIsReportedAsNoConnection) {
     EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
 }
 
+// Accepted without a token that can be stored: the service failed, and nothing is stored.
+TEST_F(AccountDialog, AcceptedWithoutAUsableTokenIsAServiceFailure) {
+    m_dialog.open();
+    for (const char* fault : {"notoken", "emptytoken", "badtoken"}) {
+        SCOPED_TRACE(fault);
+        m_standin.setFault(fault, "auth");
+        Submit(kMail, kPassword);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown().back().type, MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_messages.shown().back().text, LoadAppString(IDS_ERR_CANNOT_CONNECT));
+        m_messages.clear();
+        EXPECT_TRUE(m_dialog.isVisible());
+        EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
+    }
+}
+
 TEST_F(AccountDialog, AcceptedAccountIsStoredWithTheIssuedTokenBeforeTheConfirmation) {
     std::pair<std::string, std::string> storedWhenConfirmed;
     m_messages.onShown = [&](const ShownMessage&) {
