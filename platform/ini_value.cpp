@@ -381,7 +381,10 @@ bool IsSelfContainedIniValue(std::string_view raw) {
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '\\') {
-            if (++i >= raw.size()) {
+            // A backslash at the end, or before a final line break, would join the written
+            // line's own line end to the value.
+            if (++i >= raw.size() ||
+                (i + 1 == raw.size() && (raw[i] == '\r' || raw[i] == '\n'))) {
                 return false;
             }
         } else if (c == '"') {

@@ -16,7 +16,8 @@ std::optional<std::string> DecodeIniString(std::string_view raw);
 std::string EncodeIniString(std::string_view text);
 
 // True when `raw` can be written after "key=" as it stands and read back as the same value: its
-// quotes are closed, it does not end in an escaping backslash and nothing in it ends the line.
+// quotes are closed, it does not end in an escaping backslash or an escaped line break, and
+// nothing in it ends the line.
 bool IsSelfContainedIniValue(std::string_view raw);
 
 // UTF-16 helpers shared with the key escaping. Invalid UTF-8 bytes become U+FFFD each; a

@@ -192,11 +192,21 @@ TEST(SettingsFileFormat, KeysAreEscapedAsQSettingsDoes) {
 
 // A value that would not stand on a line of its own is written anew rather than as it was.
 TEST(SettingsFileFormat, RewritingNeverLetsAValueSwallowTheNextLine) {
-    plat::IniDocument doc = plat::ParseIni("[common]\nfirst=\"open quote\n");
-    ASSERT_NE(doc.Find("common/first"), nullptr);
-    doc.Set("common/second", plat::EncodeIniString("2"));
-    const plat::IniDocument again = plat::ParseIni(plat::FormatIni(doc));
-    ASSERT_NE(again.Find("common/second"), nullptr);
-    EXPECT_EQ(plat::DecodeIniString(*again.Find("common/second")), "2");
-    EXPECT_EQ(plat::DecodeIniString(*again.Find("common/first")), "open quote\n");
+    const struct {
+        const char* file;
+        const char* first;
+    } cases[] = {
+        {"[common]\nfirst=\"open quote\n", "open quote\n"},
+        // An escaped CR at the very end would take the written line's LF with it.
+        {"[common]\nfirst=a\\\r\r", "a"},
+    };
+    for (const auto& c : cases) {
+        plat::IniDocument doc = plat::ParseIni(c.file);
+        ASSERT_NE(doc.Find("common/first"), nullptr) << c.file;
+        doc.Set("common/second", plat::EncodeIniString("2"));
+        const plat::IniDocument again = plat::ParseIni(plat::FormatIni(doc));
+        ASSERT_NE(again.Find("common/second"), nullptr) << c.file;
+        EXPECT_EQ(plat::DecodeIniString(*again.Find("common/second")), "2");
+        EXPECT_EQ(plat::DecodeIniString(*again.Find("common/first")), c.first);
+    }
 }
