@@ -7,26 +7,20 @@
 #include <QValidator>
 #include <algorithm>
 #include <memory>
+#include <string_view>
+
+#include "ui/logic/text_limits.h"
 
 namespace ui {
 
 namespace {
 
-// Bytes of the characters in text[from, to).
+// Bytes of the characters in text[from, to), counted as the command line counts its texts. A
+// QString always converts to valid UTF-8.
 int BytesOf(const QString& text, qsizetype from, qsizetype to) {
-    int bytes = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < to && text[i + 1].isLowSurrogate()) {
-            ++i;  // a character outside the BMP has no single-byte form either
-            bytes += 2;
-        } else if (c == u'\n' || c == QChar::ParagraphSeparator) {
-            bytes += 2;  // CR LF
-        } else {
-            bytes += Cp932CharBytes(c.unicode());
-        }
-    }
-    return bytes;
+    const QByteArray utf8 = text.mid(from, to - from).toUtf8();
+    return static_cast<int>(
+        uilogic::Cp932Length(std::string_view(utf8.constData(), utf8.size())).value_or(0));
 }
 
 constexpr const char* kProgramTextProperty = "velkProgramText";
@@ -83,14 +77,6 @@ void LimitPlainTextEdit(QPlainTextEdit* edit, int limit) {
 }
 
 }  // namespace
-
-int Cp932CharBytes(char32_t c) {
-    return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
-}
-
-size_t Cp932Length(std::string_view utf8) {
-    return static_cast<size_t>(TextBytes(QString::fromUtf8(utf8.data(), utf8.size())));
-}
 
 QString FitEditToLimit(const QString& before, const QString& after, int limit, int* cursor) {
     // The edit replaced before[prefix, before.size() - suffix) with after[prefix, ...).

@@ -1,19 +1,14 @@
 #pragma once
 
 #include <QString>
-#include <cstddef>
-#include <string_view>
 
 class QPlainTextEdit;
 class QWidget;
 
 namespace ui {
 
-// Text limits of edits are counted in bytes of code page 932, the code page the program's texts
-// were written for: one byte for an ASCII character or a half-width katakana (U+FF61..U+FF9F),
-// two for every other character. A line break of a multi-line edit counts as CR LF.
-int Cp932CharBytes(char32_t c);
-size_t Cp932Length(std::string_view utf8);
+// Text limits of edits are counted in bytes of code page 932 by uilogic::Cp932Length, the count
+// the command line holds its texts to as well.
 
 // The text an edit keeps when an edit turned `before` into `after` under a limit of `limit`
 // bytes: `after` itself when it fits or is no longer than `before`; otherwise the inserted part

@@ -68,25 +68,6 @@ TEST(DialogUnits, FollowTheFontSoLayoutsKeepTheirProportions) {
     EXPECT_EQ(left.x() + left.width(), right.x());
 }
 
-TEST(TextLimit, CountsCodePage932Bytes) {
-    const struct {
-        const char* text;
-        size_t bytes;
-    } cases[] = {
-        {"", 0},
-        {"abc@example.jp", 14},
-        {"ｱｲｳｴｵﾟ", 6},          // half-width katakana: one byte each
-        {"アイウ", 6},          // full-width: two
-        {"メールaddress", 13},  // mixed
-        {"é", 2},
-        {"\xF0\x9F\x98\x80", 2},  // outside the BMP, one character
-        {"a\nb", 4},              // a line break is CR LF
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ui::Cp932Length(c.text), c.bytes) << c.text;
-    }
-}
-
 TEST(TextLimit, InsertionIsCutToWhatFitsAndDeletingIsAlwaysAllowed) {
     const struct {
         const char* before;
