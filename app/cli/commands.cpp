@@ -14,6 +14,7 @@
 #include "service/ServiceClient.h"
 #include "ui/logic/account_messages.h"
 #include "ui/logic/history_file.h"
+#include "ui/logic/text_limits.h"
 #include "ui/logic/upload_files.h"
 #include "ui/logic/upload_sequence.h"
 
@@ -147,6 +148,11 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     request.message = options.message;
     if (options.messageFile && !ReadWholeFile(*options.messageFile, request.message)) {
         std::cerr << "velkari-upload: cannot read " << *options.messageFile << "\n";
+        return kExitInvalid;
+    }
+    // The windows' edits cannot hold more, nor anything but text.
+    if (const auto verdict = uilogic::CheckTextFields(request); !verdict.accepted()) {
+        std::cerr << verdict.text << "\n";
         return kExitInvalid;
     }
     request.storeInMyFolder = options.myFolder;
