@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "platform/service_location.h"
+#include "platform/window_system.h"
+#include "ui/logic/account_messages.h"
+#include "ui/logic/request_run.h"
+#include "ui/message_box.h"
 
 CvelkariuploaderApp::CvelkariuploaderApp(plat::SettingsStore settings)
     : m_settings(std::move(settings)) {}
@@ -19,6 +25,16 @@ int CvelkariuploaderApp::Run(int argc, char** argv) {
             return 0;
         case app::StartupAction::RunMainWindow:
             break;
+    }
+    // The sign-in sends the password: an address that is not https:// is never used.
+    if (const auto refused = plat::RefusedServiceUrlOverride()) {
+        const std::string text = uilogic::ServiceUrlRefusedText(*refused);
+        std::cerr << text << "\n";
+        if (plat::WindowSystemAvailable()) {
+            QApplication qapp(argc, argv);
+            AppMessageBoxText(MB_ICONERROR, text);
+        }
+        return uilogic::kExitUsage;
     }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("velkariuploader");

@@ -3,7 +3,9 @@
 #include "platform/settings.h"
 
 // The program: reads the command line and either clears the stored account, ends at once, or
-// runs the main window modally and ends when it closes.
+// runs the main window modally and ends when it closes. A VELKARI_SERVICE_URL that is not
+// https:// is refused before the main window: the message goes to standard error and, when a
+// display is there, into a message box; the exit status is then 2.
 class CvelkariuploaderApp {
 public:
     explicit CvelkariuploaderApp(plat::SettingsStore settings);

@@ -1,5 +1,7 @@
 #include "platform/service_location.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 
 namespace plat {
@@ -14,6 +16,21 @@ std::string HostOf(const std::string& url) {
 }
 
 }  // namespace
+
+std::optional<std::string> RefusedServiceUrlOverride() {
+    const char* url = std::getenv("VELKARI_SERVICE_URL");
+    if (!url || !*url) {
+        return std::nullopt;
+    }
+    const std::string text = url;
+    constexpr std::string_view kScheme = "https://";
+    const bool https = text.size() > kScheme.size() &&
+                       ::strncasecmp(text.c_str(), kScheme.data(), kScheme.size()) == 0;
+    if (https && !HostOf(text).empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 ServiceLocation CurrentServiceLocation() {
     ServiceLocation loc;

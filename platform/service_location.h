@@ -17,6 +17,11 @@ struct ServiceLocation {
 
 ServiceLocation CurrentServiceLocation();
 
+// The VELKARI_SERVICE_URL override when it is set but is no https:// address with a host, as it
+// was given; nullopt when it is unset or usable. The programs refuse to start with such an
+// override: the sign-in would carry the password in clear text.
+std::optional<std::string> RefusedServiceUrlOverride();
+
 // Web pages the program opens in the browser.
 inline constexpr std::string_view kTopPage = "/";
 inline constexpr std::string_view kAccountOpeningPage = "/id/";

@@ -63,6 +63,8 @@ constexpr Entry kTable[] = {
      "Velkariアカウントの設定を保存できませんでした。\n%s に書き込めません。"},
     {IDS_ERR_ACCOUNT_NOT_CLEARED,
      "Velkariアカウントの設定を消去できませんでした。\n%s に書き込めません。"},
+    {IDS_ERR_SERVICE_URL_NOT_HTTPS,
+     "VELKARI_SERVICE_URL には https:// で始まるアドレスを指定してください。\n指定された値: %s"},
     {IDS_ERR_TEXT_TOO_LONG,
      "%sが長すぎます。%uバイトまで入力できます(全角文字と改行は2バイトと数えます)。"},
     {IDS_ERR_TEXT_NOT_UTF8, "%sの文字コードが正しくありません(UTF-8ではありません)。"},

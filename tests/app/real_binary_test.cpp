@@ -18,6 +18,7 @@
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "ui/logic/account_messages.h"
 #include "ui/message_box.h"
 
 using namespace std::chrono_literals;
@@ -189,4 +190,54 @@ TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(store.MailAddress(), "");
     EXPECT_FALSE(std::filesystem::exists(store.file()));
+}
+
+// The sign-in carries the password: an address that is not https:// is refused at start, in a
+// message box on a display and on standard error always, before anything else shows.
+TEST(RealProgram, ServiceAddressOtherThanHttpsIsRefusedAtStart) {
+    if (access(kXvfb, X_OK) != 0) {
+        GTEST_SKIP() << "needs Xvfb (Debian package xvfb)";
+    }
+    VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    Connection x = display.connect();
+    ASSERT_TRUE(x);
+
+    TempDir config;
+    const std::string url = "http://127.0.0.1:9";
+    const std::string message = uilogic::ServiceUrlRefusedText(url);
+    ChildProcess program(VELKARI_UPLOADER_PATH, {},
+                         {{"XDG_CONFIG_HOME", config.path().string()},
+                          {"DISPLAY", display.name()},
+                          {"QT_QPA_PLATFORM", "xcb"},
+                          {"VELKARI_SERVICE_URL", url}},
+                         {"", "", (config / "err").string()});
+    std::optional<xcb_window_t> box;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return (box = findWindow(x.get(), ui::kMessageBoxCaption)).has_value(); }, 30s))
+        << "the refusal did not show";
+    EXPECT_FALSE(findWindow(x.get(), "VelkariUP"));
+    EXPECT_NE(testsupport::readFile(config / "err").find(message), std::string::npos);
+
+    pressKey(x.get(), *box, escapeKeycode(x.get()));
+    const auto status = program.waitExit(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 2);
+    EXPECT_FALSE(std::filesystem::exists(config / "Quillmark"));
+}
+
+TEST(RealProgram, ServiceAddressOtherThanHttpsIsRefusedWithoutADisplay) {
+    TempDir config;
+    const std::string url = "ftp://velkari.example";
+    ChildProcess program(VELKARI_UPLOADER_PATH, {},
+                         {{"XDG_CONFIG_HOME", config.path().string()},
+                          {"DISPLAY", ""},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"QT_QPA_PLATFORM", ""},
+                          {"VELKARI_SERVICE_URL", url}},
+                         {"", "", (config / "err").string()});
+    const auto status = program.waitExit(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 2);
+    EXPECT_EQ(testsupport::readFile(config / "err"), uilogic::ServiceUrlRefusedText(url) + "\n");
 }

@@ -198,3 +198,24 @@ TEST_F(AccountCommands, LoginAcceptedWithoutAUsableTokenStoresNothing) {
         EXPECT_EQ(settings.AccessToken(), "old-token");
     }
 }
+
+// The sign-in carries the password: the tool never talks to an address that is not https://.
+TEST_F(AccountCommands, ServiceAddressOtherThanHttpsIsRefusedBeforeAnythingIsSent) {
+    const std::string plain = "http://127.0.0.1:" + std::to_string(standin.port());
+    const auto file = dir.writeFile("f.txt", "data").string();
+    for (const std::string& url :
+         {plain, std::string("ftp://127.0.0.1"), std::string("https://")}) {
+        for (const auto& args : std::vector<std::vector<std::string>>{
+                 {"login", kMail, "--password-stdin"}, {"send", "--to", "x@example.jp", file}}) {
+            SCOPED_TRACE(url + " " + args.front());
+            const auto r = Run(args, std::string(kPassword) + "\n", {{"VELKARI_SERVICE_URL", url}});
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_TRUE(Contains(r.err, uilogic::ServiceUrlRefusedText(url))) << r.err;
+        }
+    }
+    EXPECT_EQ(standin.authCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(settings.file()));
+    // Commands that do not reach the service still work.
+    EXPECT_EQ(Run({"logout"}, "", {{"VELKARI_SERVICE_URL", plain}}).status, 0);
+    EXPECT_EQ(Run({"--help"}, "", {{"VELKARI_SERVICE_URL", plain}}).status, 0);
+}

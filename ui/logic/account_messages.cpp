@@ -15,4 +15,8 @@ std::string AccountNotClearedText(const std::string& settingsFile) {
     return FormatAppString(IDS_ERR_ACCOUNT_NOT_CLEARED, EscapeInvalidUtf8(settingsFile));
 }
 
+std::string ServiceUrlRefusedText(const std::string& url) {
+    return FormatAppString(IDS_ERR_SERVICE_URL_NOT_HTTPS, EscapeInvalidUtf8(url));
+}
+
 }  // namespace uilogic

@@ -4,6 +4,8 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/options.h"
+#include "platform/service_location.h"
+#include "ui/logic/account_messages.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -11,6 +13,13 @@ int main(int argc, char** argv) {
     const auto command = cli::ParseCommandLine(args, error);
     if (!command) {
         std::cerr << "velkari-upload: " << error << "\nTry 'velkari-upload --help'.\n";
+        return cli::kExitUsage;
+    }
+    // The sign-in sends the password: an address that is not https:// is never used.
+    const bool talksToTheService =
+        command->kind == cli::Command::Kind::Login || command->kind == cli::Command::Kind::Send;
+    if (const auto refused = plat::RefusedServiceUrlOverride(); refused && talksToTheService) {
+        std::cerr << uilogic::ServiceUrlRefusedText(*refused) << "\n";
         return cli::kExitUsage;
     }
     const plat::SettingsStore settings;

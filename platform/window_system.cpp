@@ -1,0 +1,24 @@
+#include "platform/window_system.h"
+
+#include <cstdlib>
+
+namespace plat {
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+bool WindowSystemAvailable() {
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    return IsSet("QT_QPA_PLATFORM") || IsSet("WAYLAND_DISPLAY") || IsSet("DISPLAY");
+#endif
+}
+
+}  // namespace plat
