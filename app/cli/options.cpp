@@ -170,8 +170,10 @@ login      Asks for the password (without echo, or reads one line from standard 
            --password-stdin), checks the account with the service and stores the mail address
            and the access token. MAIL defaults to the stored address.
 logout     Clears the stored mail address and access token.
-send       Uploads up to 10 files (at most 500 MiB in all): as a transfer to the recipients,
-           into your my folder, or both; then prints the completion dates.
+send       Uploads up to 10 files as a transfer to the recipients, into your my folder, or
+           both; then prints the completion dates. The files may reach 524,288,000 bytes
+           (500 MiB) in all, that total included, as in the transfer window (the main
+           window takes files only below it).
 
 send options:
   --to "NAME <ADDR>"           a recipient (up to four; NAME may be left out)
@@ -185,6 +187,10 @@ send options:
                                file name has no dot)
   --                           everything after this is a FILE
 
+Texts are UTF-8 and are held to the transfer window's limits, counted in bytes of code
+page 932 (a full-width character and a line break count two): NAME 20, ADDR 128, the
+subject 255 and the message 1024.
+
 Progress is shown on standard error when it is a terminal. Ctrl-C cancels the running request
 (nothing is removed).
 
@@ -192,7 +198,8 @@ Exit status:
   0    sent
   1    sent, but the history file could not be written
   2    bad command line, or VELKARI_SERVICE_URL is not an https:// address
-  3    input refused before anything was sent (recipients, addresses, files, sizes, password)
+  3    input refused before anything was sent (recipients, addresses, texts, files, sizes,
+       password)
   4    no account configured, or the service rejected the account
   5    your my folder cannot take the files
   6    the service could not be reached or answered an error
