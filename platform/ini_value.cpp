@@ -383,8 +383,7 @@ bool IsSelfContainedIniValue(std::string_view raw) {
         if (c == '\\') {
             // A backslash at the end, or before a final line break, would join the written
             // line's own line end to the value.
-            if (++i >= raw.size() ||
-                (i + 1 == raw.size() && (raw[i] == '\r' || raw[i] == '\n'))) {
+            if (++i >= raw.size() || (i + 1 == raw.size() && (raw[i] == '\r' || raw[i] == '\n'))) {
                 return false;
             }
         } else if (c == '"') {
