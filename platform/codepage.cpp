@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <vector>
+
 namespace plat {
 
 namespace {
@@ -18,18 +20,48 @@ const char* IconvName(uint32_t codePage) {
     return nullptr;
 }
 
-struct IconvGuard {
-    iconv_t cd;
-    ~IconvGuard() { iconv_close(cd); }
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Opening a converter loads its tables, and texts are converted a character at a time while
+// they are walked: each thread keeps one converter per direction, reset before every use.
+class ConverterCache {
+public:
+    ~ConverterCache() {
+        for (const Entry& e : m_entries) {
+            iconv_close(e.cd);
+        }
+    }
+
+    iconv_t Get(const char* to, const char* from) {
+        for (const Entry& e : m_entries) {
+            if (e.to == to && e.from == from) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+                return e.cd;
+            }
+        }
+        const iconv_t cd = iconv_open(to, from);
+        if (cd != kNoConverter) {
+            m_entries.push_back({to, from, cd});
+        }
+        return cd;
+    }
+
+private:
+    struct Entry {
+        std::string to;
+        std::string from;
+        iconv_t cd;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // Converts the whole of `in` strictly: any invalid or incomplete sequence fails with errno set.
 std::optional<std::string> Convert(const char* to, const char* from, const char* in, size_t size) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    thread_local ConverterCache converters;
+    const iconv_t cd = converters.Get(to, from);
+    if (cd == kNoConverter) {
         return std::nullopt;
     }
-    IconvGuard guard{cd};
     std::string out(size * 4 + 8, '\0');
     char* inPtr = const_cast<char*>(in);
     size_t inLeft = size;
