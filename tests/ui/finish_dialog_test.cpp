@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <filesystem>
 
@@ -16,17 +15,9 @@
 
 namespace {
 
+using uitest::ListLines;
 using uitest::Message;
 using uitest::ShownMessage;
-
-std::vector<std::string> ListLines(const QWidget* dialog, int id) {
-    std::vector<std::string> lines;
-    auto* list = ui::FindControl<QListWidget>(dialog, id);
-    for (int i = 0; list && i < list->count(); ++i) {
-        lines.push_back(list->item(i)->text().toStdString());
-    }
-    return lines;
-}
 
 uilogic::FinishData TransferAndMyFolder() {
     uilogic::FinishData data;

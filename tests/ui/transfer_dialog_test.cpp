@@ -29,19 +29,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using uitest::ListLines;
 using uitest::Message;
 using uitest::ShownMessage;
 
 constexpr const char* kMail = "user@example.jp";
-
-std::vector<std::string> ListLines(const QWidget* dialog, int id) {
-    std::vector<std::string> lines;
-    auto* list = ui::FindControl<QListWidget>(dialog, id);
-    for (int i = 0; list && i < list->count(); ++i) {
-        lines.push_back(list->item(i)->text().toStdString());
-    }
-    return lines;
-}
 
 bool Checked(const QWidget* dialog, int id) {
     return ui::FindControl<QAbstractButton>(dialog, id)->isChecked();

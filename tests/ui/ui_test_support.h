@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +89,16 @@ inline void Click(const QWidget* dialog, int id) {
     auto* button = ui::FindControl<QAbstractButton>(dialog, id);
     ASSERT_NE(button, nullptr) << "no button " << id;
     button->click();
+}
+
+// The lines of the list control `id` of `dialog`, top to bottom.
+inline std::vector<std::string> ListLines(const QWidget* dialog, int id) {
+    std::vector<std::string> lines;
+    auto* list = ui::FindControl<QListWidget>(dialog, id);
+    for (int i = 0; list && i < list->count(); ++i) {
+        lines.push_back(list->item(i)->text().toStdString());
+    }
+    return lines;
 }
 
 // The topmost modal window that is a T, or nullptr.
