@@ -130,6 +130,11 @@ void CHttpClientT::SetAbortCheck(std::function<bool()> check) {
     m_abortCheck = std::move(check);
 }
 
+void CHttpClientT::SetTimeouts(uint32_t dwConnectMs, uint32_t dwReceiveMs) {
+    m_dwConnectTimeoutMs = dwConnectMs;
+    m_dwReceiveTimeoutMs = dwReceiveMs;
+}
+
 bool CHttpClientT::WasAborted(const httpclientexceptionA& e) {
     return e.OsError() == plat::kErrorOperationCancelled;
 }
@@ -165,9 +170,10 @@ plat::HINTERNET CHttpClientT::OpenConnection(plat::HINTERNET hInternet, const ch
 
     plat::UniqueInternetHandle connection(
         CHttpToolA::OpenConnection(hInternet, host.c_str(), static_cast<uint16_t>(port)));
-    const uint32_t timeout = kTimeoutMs;
-    CHttpToolA::SetOption(connection.get(), plat::kOptionConnectTimeout, &timeout, sizeof timeout);
-    CHttpToolA::SetOption(connection.get(), plat::kOptionReceiveTimeout, &timeout, sizeof timeout);
+    CHttpToolA::SetOption(connection.get(), plat::kOptionConnectTimeout, &m_dwConnectTimeoutMs,
+                          sizeof m_dwConnectTimeoutMs);
+    CHttpToolA::SetOption(connection.get(), plat::kOptionReceiveTimeout, &m_dwReceiveTimeoutMs,
+                          sizeof m_dwReceiveTimeoutMs);
     ApplyProxyAccount(connection.get());
     if (m_abortCheck) {
         CHttpToolA::SetAbortCheck(connection.get(), m_abortCheck);

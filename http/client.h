@@ -44,6 +44,10 @@ public:
     void SetAbortCheck(std::function<bool()> check);
     // Whether an exception of the layer came from the abort check.
     static bool WasAborted(const httpclientexceptionA& e);
+    // The connect time-out and the receive time-out (no progress for that long, and no answer
+    // taking longer in all) of contexts begun afterwards, in milliseconds; both kTimeoutMs
+    // unless changed. Tests shorten them.
+    void SetTimeouts(uint32_t dwConnectMs, uint32_t dwReceiveMs);
     void AddParam(const char* szName, const char* szValue, uint32_t dwFlags = 0);
     const CHttpClientMapT& Params() const { return m_mapParams; }
     void ClearParams();
@@ -114,6 +118,8 @@ private:
     std::optional<std::string> m_strProxyUserName;
     std::optional<std::string> m_strProxyPassword;
     std::function<bool()> m_abortCheck;
+    uint32_t m_dwConnectTimeoutMs = kTimeoutMs;
+    uint32_t m_dwReceiveTimeoutMs = kTimeoutMs;
 
     // The POST context.
     CHttpPostStatT m_statFirstEntry;

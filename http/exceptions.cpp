@@ -142,6 +142,11 @@ httpclientexceptionA::httpclientexceptionA(const char* szMessage, int32_t nError
                                            uint32_t dwOsError)
     : errmsg_exceptionA(szMessage), m_nErrorCode(nErrorCode), m_dwOsError(dwOsError) {}
 
+void httpclientexceptionA::SetTransportFailure(plat::InternetFailure failure, std::string text) {
+    m_failure = failure;
+    m_strTransportText = std::move(text);
+}
+
 httpfileexceptionA::httpfileexceptionA(const char* szMessage, int32_t nErrorCode,
                                        uint32_t dwOsError, std::string strFilePath)
     : httpclientexceptionA(szMessage, nErrorCode, dwOsError),
@@ -190,6 +195,21 @@ void ThrowHttpErrorWithOsError(int32_t code, uint32_t dwOsError, const char* szA
         throw httpclientexceptionA(HttpErrorMessageA(code), code, dwOsError);
     }
     throw httpclientexceptionA(message->c_str(), code, dwOsError);
+}
+
+void ThrowHttpInternetError(int32_t code) {
+    const uint32_t osError = plat::InternetLastError();
+    const plat::InternetFailure failure = plat::InternetLastFailure();
+    try {
+        ThrowHttpErrorWithOsError(code, osError);
+    } catch (httpclientexceptionA& e) {
+        try {
+            e.SetTransportFailure(failure, plat::InternetLastErrorText());
+        } catch (const std::bad_alloc&) {
+            e.SetTransportFailure(failure, {});
+        }
+        throw;
+    }
 }
 
 void ThrowHttpFileError(int32_t code, uint32_t dwOsError, const char* szPath) {

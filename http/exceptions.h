@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/internet.h"
+
 namespace Tavon {
 
 // Error codes of the layer. Below 100 general, 100-199 the layer's own logic, 400-599 the
@@ -78,10 +80,16 @@ public:
 
     int32_t ErrorCode() const { return m_nErrorCode; }
     uint32_t OsError() const { return m_dwOsError; }
+    // What the transport said about a failed internet call (None and "" for other failures).
+    plat::InternetFailure Failure() const { return m_failure; }
+    const std::string& TransportText() const { return m_strTransportText; }
+    void SetTransportFailure(plat::InternetFailure failure, std::string text);
 
 private:
     int32_t m_nErrorCode = 0;
     uint32_t m_dwOsError = 0;
+    plat::InternetFailure m_failure = plat::InternetFailure::None;
+    std::string m_strTransportText;
 };
 
 // The layer's exception for a file of the form that cannot be sent; names the file as it was
@@ -132,6 +140,9 @@ private:
 // The code's text, with `szArg` in place of its "%s" when given, cut to 511 characters.
 [[noreturn]] void ThrowHttpErrorWithOsError(int32_t code, uint32_t dwOsError,
                                             const char* szArg = nullptr);
+// ThrowHttpErrorWithOsError for a failed internet call, carrying the calling thread's last
+// internet failure and its text.
+[[noreturn]] void ThrowHttpInternetError(int32_t code);
 // An httpfileexceptionA for `szPath`, its message made as ThrowHttpErrorWithOsError makes it.
 [[noreturn]] void ThrowHttpFileError(int32_t code, uint32_t dwOsError, const char* szPath);
 [[noreturn]] void ThrowHttpErrorByCodeW(int32_t code);

@@ -18,7 +18,7 @@ constexpr const char* kOctetStream = "application/octet-stream";
 constexpr size_t kSniffBytes = 256;
 
 [[noreturn]] void ThrowInternet(int32_t code) {
-    ThrowHttpErrorWithOsError(code, plat::InternetLastError());
+    ThrowHttpInternetError(code);
 }
 
 void Require(bool ok, const char* szMessage) {

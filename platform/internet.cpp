@@ -19,6 +19,7 @@ namespace {
 struct LastError {
     uint32_t code = 0;
     std::string text;
+    InternetFailure failure = InternetFailure::None;
 };
 
 LastError& ThreadLastError() {
@@ -50,10 +51,25 @@ const char* InternetLastErrorText() {
     return ThreadLastError().text.c_str();
 }
 
+InternetFailure InternetLastFailure() {
+    return ThreadLastError().failure;
+}
+
 void SetInternetLastError(uint32_t dwError, const char* szText) {
+    InternetFailure failure = InternetFailure::Other;
+    if (dwError == kErrorTimeout) {
+        failure = InternetFailure::ReceiveTimedOut;
+    } else if (dwError == kErrorOperationCancelled) {
+        failure = InternetFailure::Cancelled;
+    }
+    SetInternetLastError(dwError, szText, failure);
+}
+
+void SetInternetLastError(uint32_t dwError, const char* szText, InternetFailure failure) {
     LastError& e = ThreadLastError();
     e.code = dwError;
     e.text = szText ? szText : "";
+    e.failure = failure;
 }
 
 HINTERNET InternetOpen(const char* szAgent, uint32_t dwAccessType, const char* szProxy,

@@ -76,11 +76,38 @@ bool HttpQueryInfo(HINTERNET hRequest, uint32_t dwInfoLevel, void* pBuffer,
 bool InternetReadFile(HINTERNET hRequest, void* pBuffer, uint32_t dwLength, uint32_t* pdwRead);
 bool InternetCloseHandle(HINTERNET hObject);
 
+// What a failed call ran into, as far as the transport can tell: enough to say why in plain
+// words. Kept beside the last error of the calling thread.
+enum class InternetFailure : uint8_t {
+    None,
+    Other,
+    CertificateUntrusted,     // the chain does not end at a trusted certificate
+    CertificateNameMismatch,  // trusted, but issued for another host name
+    CertificateExpired,       // expired or not yet valid
+    CertificateInvalid,       // refused for another reason
+    CaFileUnusable,           // the trusted bundle is missing or unreadable
+    TlsFailed,                // no TLS session could be set up
+    HostNotFound,
+    ProxyNotFound,
+    ConnectionRefused,
+    ProxyUnreachable,
+    ConnectFailed,    // no route, network down and the like
+    ConnectTimedOut,  // the connect time-out ran out
+    ReceiveTimedOut,  // nothing moved for the receive time-out
+    AnswerTimedOut,   // the answer took longer than the receive time-out in all
+    ConnectionCut,    // the peer hung up mid-request or mid-answer
+    Cancelled,        // the connection's abort check said so
+};
+
 // The last error of the calling thread: a system errno value, or 12000 and above for failures
 // that the system did not report. The text describes the last failure for diagnostics.
 uint32_t InternetLastError();
 const char* InternetLastErrorText();
+InternetFailure InternetLastFailure();
+// Without a failure of its own: kErrorTimeout is ReceiveTimedOut, kErrorOperationCancelled is
+// Cancelled, anything else Other.
 void SetInternetLastError(uint32_t dwError, const char* szText = "");
+void SetInternetLastError(uint32_t dwError, const char* szText, InternetFailure failure);
 
 // Closes a handle on scope exit.
 struct InternetHandleCloser {

@@ -1,6 +1,7 @@
 // The libcurl side of a request: its options, its callbacks and the loop that drives it.
 #include <curl/curl.h>
 #include <errno.h>
+#include <openssl/x509_vfy.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -91,13 +92,87 @@ int OnProgress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_of
     return 0;
 }
 
+InternetFailure CertificateFailure(const Request& r) {
+    long verify = X509_V_OK;
+    curl_easy_getinfo(r.easy.get(), CURLINFO_SSL_VERIFYRESULT, &verify);
+    switch (verify) {
+        case X509_V_OK:
+        case X509_V_ERR_UNSPECIFIED:
+            // The chain was trusted: libcurl refused the name, which it checks itself after the
+            // handshake (and then reports the result as unspecified).
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return InternetFailure::CertificateNameMismatch;
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return InternetFailure::CertificateExpired;
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_CERT_UNTRUSTED:
+            return InternetFailure::CertificateUntrusted;
+        default:
+            return InternetFailure::CertificateInvalid;
+    }
+}
+
+// libcurl reports a refused proxy like a refused server; its message names the address it
+// tried ("Failed to connect to HOST port N ..."), which is not the server's when a proxy was in
+// the way.
+bool FailedAtProxy(const Request& r) {
+    constexpr std::string_view kPrefix = "Failed to connect to ";
+    const std::string_view message(r.errorBuffer);
+    if (message.substr(0, kPrefix.size()) != kPrefix) {
+        return false;
+    }
+    std::string host = r.connection.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const std::string target = host + " port " + std::to_string(r.connection.port) + " ";
+    return message.substr(kPrefix.size(), target.size()) != target;
+}
+
+InternetFailure TransferFailure(const Request& r, long osErrno) {
+    switch (r.result) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return CertificateFailure(r);
+        case CURLE_SSL_CACERT_BADFILE:
+            return InternetFailure::CaFileUnusable;
+        case CURLE_SSL_CONNECT_ERROR:
+            return InternetFailure::TlsFailed;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return InternetFailure::HostNotFound;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return InternetFailure::ProxyNotFound;
+        case CURLE_COULDNT_CONNECT:
+            if (FailedAtProxy(r)) {
+                return InternetFailure::ProxyUnreachable;
+            }
+            return osErrno == ECONNREFUSED ? InternetFailure::ConnectionRefused
+                                           : InternetFailure::ConnectFailed;
+        case CURLE_OPERATION_TIMEDOUT:
+            // No overall transfer time-out is set: only the connect time-out ends a transfer so.
+            return InternetFailure::ConnectTimedOut;
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return InternetFailure::ConnectionCut;
+        default:
+            return InternetFailure::Other;
+    }
+}
+
 void SetTransferError(Request& r) {
     long osErrno = 0;
     curl_easy_getinfo(r.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
     const char* text = r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(r.result);
     const uint32_t code =
         osErrno != 0 ? static_cast<uint32_t>(osErrno) : kErrorInternetBase + r.result;
-    SetInternetLastError(code, text);
+    SetInternetLastError(code, text, TransferFailure(r, osErrno));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/internet.h"
 
 // One request's data, results and the progress state shared with the window that polls it.
 //
@@ -52,6 +53,18 @@ public:
     struct FileIssue {
         std::string path;
         FileProblem problem;
+    };
+
+    // Why a request got no usable answer: the transport failed, the service answered with an
+    // HTTP error, or its answer was too long or held no verdict.
+    struct FailureReason {
+        enum class Kind { None, Transport, HttpStatus, AnswerTooLarge, AnswerUnknown };
+        Kind kind = Kind::None;
+        plat::InternetFailure transport = plat::InternetFailure::None;  // Kind::Transport
+        uint32_t httpStatus = 0;                                        // Kind::HttpStatus
+        // The status text, or the failure as the layer and the transport put it.
+        std::string text;
+        bool operator==(const FailureReason&) const = default;
     };
 
     CServiceClient() = default;
@@ -155,9 +168,17 @@ public:
     // request starts.
     std::vector<FileIssue> m_arrFileIssues;
 
+    // Why the last request ended in CS_COMM_ERROR, CS_SERVER_ERROR or, from an answer without a
+    // known verdict, CS_NONE. Written before the final status; cleared when a request starts.
+    FailureReason m_failureReason;
+
     // The pause after every value byte of an upload is out. Tests shorten it; the program
     // never changes it.
     std::chrono::milliseconds m_pauseAfterValues{1500};
+    // The connect time-out and the receive time-out of every request (no progress for that
+    // long, and no answer taking longer in all). Tests shorten them; the program never changes
+    // them.
+    std::chrono::milliseconds m_timeout{120000};
 
 private:
     // Authenticate(); with `cancellable` it stops when m_bCancel is set.

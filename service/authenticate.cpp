@@ -17,9 +17,9 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    const int32_t result =
-        service_request::GuardRequest(http, response, m_arrFileIssues, [&]() -> int32_t {
-            http = service_request::NewHttpClient(true);
+    const int32_t result = service_request::GuardRequest(
+        http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
+            http = service_request::NewHttpClient(true, m_timeout);
             const auto cancelled = [this] { return m_bCancel.load(); };
             if (cancellable) {
                 // Also while the service keeps us waiting for its answer.
@@ -53,7 +53,8 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
             }
 
             return service_request::TakeAnswer(
-                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, m_failureReason,
+                [this](const std::string& text) {
                     const auto answer = service_answer::ParseAuthAnswer(text);
                     if (answer.token) {
                         m_strAccessToken = *answer.token;

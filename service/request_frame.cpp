@@ -9,14 +9,18 @@
 
 namespace service_request {
 
-std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8) {
+std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8,
+                                                   std::chrono::milliseconds timeout) {
     auto http = std::make_unique<Tavon::CHttpClientT>();
     http->SetSessionParams(plat::ServiceUserAgent().c_str());
     http->SetUseUtf8(useUtf8);
+    const auto ms = static_cast<uint32_t>(timeout.count());
+    http->SetTimeouts(ms, ms);
     return http;
 }
 
-int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::FileIssue>& issues) {
+int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::FileIssue>& issues,
+                        CServiceClient::FailureReason& reason) {
     if (const auto* file = dynamic_cast<const Tavon::httpfileexceptionA*>(&e)) {
         issues.push_back({file->FilePath(), file->OsError() == plat::kErrorFileLocked
                                                 ? CServiceClient::FileProblem::BeingRemoved
@@ -27,7 +31,31 @@ int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::Fil
     if (layer && Tavon::CHttpClientT::WasAborted(*layer)) {
         return CServiceClient::CS_CANCELLED;
     }
+    reason.kind = CServiceClient::FailureReason::Kind::Transport;
+    if (layer) {
+        reason.transport = layer->Failure();
+        // The transport's own words say more than the layer's "::HttpEndRequest failed.".
+        reason.text = layer->TransportText().empty() ? layer->errmsg() : layer->TransportText();
+        if (layer->OsError() != 0) {
+            reason.text += " (" + std::to_string(layer->OsError()) + ")";
+        }
+    } else {
+        reason.transport = plat::InternetFailure::Other;
+        reason.text = e.what();
+    }
     return CServiceClient::CS_COMM_ERROR;
+}
+
+CServiceClient::FailureReason HttpStatusReason(Tavon::CHttpResponseT& response, uint32_t status) {
+    CServiceClient::FailureReason reason;
+    reason.kind = CServiceClient::FailureReason::Kind::HttpStatus;
+    reason.httpStatus = status;
+    try {
+        reason.text = response.GetStatusText();
+    } catch (const Tavon::httpclientexceptionA&) {
+        // The status alone says enough.
+    }
+    return reason;
 }
 
 std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& http,

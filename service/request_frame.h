@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -36,9 +37,9 @@ inline int32_t QuotientPercent(uint32_t posted, uint32_t total) {
                                              static_cast<double>(total) * 100.0);
 }
 
-// A fresh client with the service's user agent, the system's proxy setting and the given text
-// mode (UTF-8 or the texts' own bytes).
-std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8);
+// A fresh client with the service's user agent, the system's proxy setting, the given text
+// mode (UTF-8 or the texts' own bytes) and the given connect and receive time-outs.
+std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8, std::chrono::milliseconds timeout);
 
 // The whole answer body as text, untrimmed; nullopt when it is longer than the answer cap.
 std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response);
@@ -60,8 +61,9 @@ std::unique_ptr<Tavon::CHttpResponseT> StepUntilResponse(Tavon::CHttpClientT& ht
 
 // The status of a request that failed with `e`: a wait ended by the client's abort check is
 // CS_CANCELLED; a file that could not be sent is CS_FILE_ERROR, with the file added to
-// `issues`; anything else CS_COMM_ERROR.
-int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::FileIssue>& issues);
+// `issues`; anything else CS_COMM_ERROR, with `reason` saying what the layer ran into.
+int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::FileIssue>& issues,
+                        CServiceClient::FailureReason& reason);
 
 // Runs the steps of a request that can fail in the HTTP layer. Any exception (the layer's, or
 // anything else it lets through: a worker thread must never end with one) releases the response,
@@ -69,7 +71,8 @@ int32_t StatusOfFailure(const std::exception& e, std::vector<CServiceClient::Fil
 template <typename Steps>
 int32_t GuardRequest(std::unique_ptr<Tavon::CHttpClientT>& http,
                      std::unique_ptr<Tavon::CHttpResponseT>& response,
-                     std::vector<CServiceClient::FileIssue>& issues, Steps steps) {
+                     std::vector<CServiceClient::FileIssue>& issues,
+                     CServiceClient::FailureReason& reason, Steps steps) {
     try {
         return steps();
     } catch (const std::exception& e) {
@@ -77,22 +80,34 @@ int32_t GuardRequest(std::unique_ptr<Tavon::CHttpClientT>& http,
         if (http) {
             http->CancelContext();
         }
-        return StatusOfFailure(e, issues);
+        return StatusOfFailure(e, issues, reason);
     }
 }
 
+// The reason of an answer with HTTP status `status`; its status text when the response still
+// gives it.
+CServiceClient::FailureReason HttpStatusReason(Tavon::CHttpResponseT& response, uint32_t status);
+
 // The end of every request once its response arrived: a status other than 200 is a server
 // error and the body is not read; an answer past the cap is a communication error; otherwise
-// `take` turns the answer text into the result (and takes its values).
+// `take` turns the answer text into the result (and takes its values). `reason` says why when
+// the result is one of those errors or, from an answer without a known verdict (or one that
+// `take` finds unusable: `serverError`), CS_NONE.
 template <typename Take>
 int32_t TakeAnswer(Tavon::CHttpResponseT& response, int32_t serverError, int32_t commError,
-                   Take take) {
-    if (response.GetStatus() != 200) {
+                   CServiceClient::FailureReason& reason, Take take) {
+    if (const uint32_t status = response.GetStatus(); status != 200) {
+        reason = HttpStatusReason(response, status);
         return serverError;
     }
     if (auto text = ReadAnswerText(response)) {
-        return take(*text);
+        const int32_t result = take(*text);
+        if (result == CServiceClient::CS_NONE || result == serverError) {
+            reason.kind = CServiceClient::FailureReason::Kind::AnswerUnknown;
+        }
+        return result;
     }
+    reason.kind = CServiceClient::FailureReason::Kind::AnswerTooLarge;
     return commError;
 }
 

@@ -47,6 +47,7 @@ void CServiceClient::StartRequest() {
     }
     m_bStopRemoving.store(false);
     m_arrFileIssues.clear();
+    m_failureReason = {};
 }
 
 int CServiceClient::AuthenticateAndUpload() {

@@ -35,9 +35,9 @@ int CServiceClient::RunUpload() {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    int32_t result =
-        service_request::GuardRequest(http, response, m_arrFileIssues, [&]() -> int32_t {
-            http = service_request::NewHttpClient(true);
+    int32_t result = service_request::GuardRequest(
+        http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
+            http = service_request::NewHttpClient(true, m_timeout);
             m_nPercent.store(0);
             // A cancel stops the request, even mid-wait, only while it can still be taken back.
             const auto cancelled = [this] { return !m_bDelivered.load() && m_bCancel.load(); };
@@ -99,23 +99,24 @@ int CServiceClient::RunUpload() {
             if (!response) {
                 return CS_CANCELLED;
             }
-            return service_request::TakeAnswer(
-                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                    const auto answer = service_answer::ParseUploadAnswer(text);
-                    if (answer.transferDate) {
-                        m_strTransferDate = *answer.transferDate;
-                    }
-                    if (answer.transferGid) {
-                        m_strTransferGid = *answer.transferGid;
-                    }
-                    if (answer.storeDate) {
-                        m_strStoreDate = *answer.storeDate;
-                    }
-                    if (answer.storeGid) {
-                        m_strStoreGid = *answer.storeGid;
-                    }
-                    return answer.result;
-                });
+            const auto take = [this](const std::string& text) {
+                const auto answer = service_answer::ParseUploadAnswer(text);
+                if (answer.transferDate) {
+                    m_strTransferDate = *answer.transferDate;
+                }
+                if (answer.transferGid) {
+                    m_strTransferGid = *answer.transferGid;
+                }
+                if (answer.storeDate) {
+                    m_strStoreDate = *answer.storeDate;
+                }
+                if (answer.storeGid) {
+                    m_strStoreGid = *answer.storeGid;
+                }
+                return answer.result;
+            };
+            return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,
+                                               m_failureReason, take);
         });
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.

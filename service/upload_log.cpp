@@ -14,10 +14,10 @@ int CServiceClient::PostUploadLog() {
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
-    const int32_t result =
-        service_request::GuardRequest(http, response, m_arrFileIssues, [&]() -> int32_t {
+    const int32_t result = service_request::GuardRequest(
+        http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
             // The identifiers and the account go out as their own bytes, not converted to UTF-8.
-            http = service_request::NewHttpClient(false);
+            http = service_request::NewHttpClient(false, m_timeout);
             m_nPercent.store(0);
             http->AddParam("ma", m_strMailAddr.c_str());
             http->AddParam("axstoken", m_strAccessToken.c_str());
@@ -38,12 +38,13 @@ int CServiceClient::PostUploadLog() {
             if (m_bCancel.load()) {
                 return CS_CANCELLED;
             }
-            return service_request::TakeAnswer(
-                *response, CS_SERVER_ERROR, CS_COMM_ERROR, [this](const std::string& text) {
-                    // The history is kept as a whole; only its surrounding blank lines go.
-                    m_strLogAnswer = std::string(service_answer::Trim(text));
-                    return static_cast<int32_t>(CS_LOG_OK);
-                });
+            const auto take = [this](const std::string& text) {
+                // The history is kept as a whole; only its surrounding blank lines go.
+                m_strLogAnswer = std::string(service_answer::Trim(text));
+                return static_cast<int32_t>(CS_LOG_OK);
+            };
+            return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,
+                                               m_failureReason, take);
         });
 
     Finish(result);

@@ -84,7 +84,8 @@ TlsServer::TlsServer(const std::filesystem::path& folder, Options options)
     : m_certFile(folder / "tls_server_cert.pem"),
       m_keyFile(folder / "tls_server_key.pem"),
       m_options(std::move(options)) {
-    const std::string error = writeTestCertificate(m_certFile, m_keyFile);
+    const std::string error =
+        standin::writeSelfSignedCertificate(m_certFile, m_keyFile, m_options.certificate);
     if (!error.empty()) {
         throw std::runtime_error("TlsServer: " + error);
     }
@@ -155,6 +156,20 @@ bool TlsServer::waitForRequests(size_t count, std::chrono::milliseconds timeout)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool TlsServer::Drip(void* ssl, const std::string& data, std::chrono::milliseconds interval) {
+    for (char byte : data) {
+        // Small steps, so that stopping the server is not held up by a long interval.
+        const auto next = std::chrono::steady_clock::now() + interval;
+        while (!m_stop && std::chrono::steady_clock::now() < next) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (m_stop || !WriteAll(static_cast<SSL*>(ssl), std::string(1, byte))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TlsServer::run() {
@@ -278,12 +293,20 @@ void TlsServer::serve(int fd) {
         if (options.silent) {
             continue;  // the client waits in vain until it gives up
         }
-        const std::string answer =
+        const std::string answerHead =
             "HTTP/1.1 " + std::to_string(options.status) + " " + options.reason +
             "\r\nContent-Type: text/plain\r\n" +
-            "Content-Length: " + std::to_string(options.responseBody.size()) + "\r\n\r\n" +
-            options.responseBody;
-        if (!WriteAll(ssl.get(), answer)) {
+            "Content-Length: " + std::to_string(options.responseBody.size()) + "\r\n\r\n";
+        if (options.dripInterval.count() > 0) {
+            const std::string dripped =
+                options.dripBodyOnly ? options.responseBody : answerHead + options.responseBody;
+            if ((options.dripBodyOnly && !WriteAll(ssl.get(), answerHead)) ||
+                !Drip(ssl.get(), dripped, options.dripInterval)) {
+                return;
+            }
+            continue;
+        }
+        if (!WriteAll(ssl.get(), answerHead + options.responseBody)) {
             return;
         }
     }

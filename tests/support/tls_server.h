@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "standin/certificate.h"
+
 namespace testsupport {
 
 // A self-signed certificate for 127.0.0.1 and localhost (CA:TRUE, so that it can be the only
@@ -46,6 +48,12 @@ public:
         std::optional<uint64_t> closeAfterBodyBytes;
         bool keepBodies = true;  // false: count body bytes only (large uploads)
         bool silent = false;     // read requests but never answer them
+        // Send the answer one byte at a time, this far apart (0: all at once); the head too
+        // unless dripBodyOnly.
+        std::chrono::milliseconds dripInterval{0};
+        bool dripBodyOnly = false;
+        // The certificate the server is made with (given to the constructor only).
+        standin::CertificateSpec certificate;
     };
 
     // Generates its certificate into `folder`.
@@ -67,6 +75,9 @@ public:
 private:
     void run();
     void serve(int fd);
+    // Writes `data` a byte at a time, `interval` apart; false when the client went or the
+    // server stops.
+    bool Drip(void* ssl, const std::string& data, std::chrono::milliseconds interval);
 
     std::filesystem::path m_certFile;
     std::filesystem::path m_keyFile;

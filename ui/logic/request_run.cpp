@@ -3,6 +3,7 @@
 #include "res/message_types.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
+#include "ui/logic/failure_detail.h"
 
 namespace uilogic {
 
@@ -72,6 +73,9 @@ std::string IssueLines(const std::vector<CServiceClient::FileIssue>& issues, uns
     return text;
 }
 
+RunVerdict InterpretStatus(int32_t kind, int32_t status,
+                           const std::vector<CServiceClient::FileIssue>& issues);
+
 }  // namespace
 
 std::string FormatAppString(unsigned id, const std::string& value) {
@@ -86,8 +90,27 @@ std::string FileIssueText(const CServiceClient::FileIssue& issue) {
     return FormatAppString(FileIssueMessage(issue.problem), issue.path);
 }
 
+RunVerdict InterpretRun(const CServiceClient& client) {
+    return InterpretRun(client.m_nKind, client.m_nStatus.load(std::memory_order_acquire),
+                        client.m_arrFileIssues, client.m_failureReason);
+}
+
 RunVerdict InterpretRun(int32_t kind, int32_t status,
-                        const std::vector<CServiceClient::FileIssue>& issues) {
+                        const std::vector<CServiceClient::FileIssue>& issues,
+                        const CServiceClient::FailureReason& reason) {
+    RunVerdict v = InterpretStatus(kind, status, issues);
+    if (v.exitCode == kExitCommunication || v.exitCode == kExitNoHistory) {
+        // The service could not be reached or understood: say what the transport or the answer
+        // told us.
+        v.detail = FailureDetailText(reason);
+    }
+    return v;
+}
+
+namespace {
+
+RunVerdict InterpretStatus(int32_t kind, int32_t status,
+                           const std::vector<CServiceClient::FileIssue>& issues) {
     if (kind == CServiceClient::RK_UPLOAD_LOG) {
         if (status == CServiceClient::CS_LOG_OK) {
             return Accepted();
@@ -126,5 +149,7 @@ RunVerdict InterpretRun(int32_t kind, int32_t status,
             return Stopped(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT, kExitCommunication);
     }
 }
+
+}  // namespace
 
 }  // namespace uilogic

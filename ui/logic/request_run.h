@@ -37,14 +37,20 @@ struct RunVerdict {
     RunResult result = RunResult::Stopped;
     int boxType = 0;          // the message box's type, when there is a message
     std::string message;      // the message to show; empty when there is none
+    std::string detail;       // why, under the message; empty when there is nothing to add
     bool askAccount = false;  // the stored account was refused: offer the account dialog
     int exitCode = kExitOk;   // the command line's exit code for this outcome
 };
 
 // Interprets the final status of a run of `kind`; `issues` name the files a failed send or a
-// removal was about (the client's m_arrFileIssues).
+// removal was about (the client's m_arrFileIssues), `reason` why the service gave no usable
+// answer (the client's m_failureReason).
 RunVerdict InterpretRun(int32_t kind, int32_t status,
-                        const std::vector<CServiceClient::FileIssue>& issues = {});
+                        const std::vector<CServiceClient::FileIssue>& issues = {},
+                        const CServiceClient::FailureReason& reason = {});
+
+// InterpretRun on the client's final status, its file issues and its failure reason.
+RunVerdict InterpretRun(const CServiceClient& client);
 
 // One line that says which file and why it was not sent or not removed.
 std::string FileIssueText(const CServiceClient::FileIssue& issue);
