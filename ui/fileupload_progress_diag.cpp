@@ -79,7 +79,7 @@ void CFileuploadProgressDiag::OnUploadTick() {
         return;  // still authenticating or uploading
     }
     KillTimer(TIMER_UPLOAD);
-    EndWith(uilogic::InterpretRun(m_client->m_nKind, status, m_client->m_arrFileIssues));
+    EndWith(uilogic::InterpretRun(*m_client));
 }
 
 void CFileuploadProgressDiag::OnUploadLogTick() {
@@ -92,12 +92,12 @@ void CFileuploadProgressDiag::OnUploadLogTick() {
         return;
     }
     KillTimer(TIMER_UPLOAD_LOG);
-    EndWith(uilogic::InterpretRun(m_client->m_nKind, status, m_client->m_arrFileIssues));
+    EndWith(uilogic::InterpretRun(*m_client));
 }
 
 void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
     if (!verdict.message.empty()) {
-        AppMessageBoxText(verdict.boxType, verdict.message);
+        AppMessageBoxText(verdict.boxType, verdict.message, verdict.detail);
     }
     if (verdict.askAccount) {
         CUserAuthDiag account(m_settings, this);
@@ -107,6 +107,8 @@ void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
 }
 
 void CFileuploadProgressDiag::ShowDelivered() {
+    ShowProgress();
+    SetWindowText(PercentCaption(m_client->m_nPercent));
     GetDlgItem(res::IDC_CANCEL)->setEnabled(false);
     SetDlgItemText(res::IDC_PROGRESS_TEXT, LoadAppString(IDS_UPLOAD_DELIVERED));
 }

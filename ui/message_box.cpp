@@ -28,15 +28,20 @@ QMessageBox::Icon IconFor(int type) {
     }
 }
 
-int ShowMessageBox(int type, const std::string& text) {
-    return CreateMessageBox(type, text)->exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+int ShowMessageBox(int type, const std::string& text, const std::string& detail) {
+    return CreateMessageBox(type, text, detail)->exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text) {
+std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text,
+                                              const std::string& detail) {
     auto box = std::make_unique<QMessageBox>(IconFor(type), QString::fromUtf8(kMessageBoxCaption),
                                              QString::fromStdString(text));
+    if (!detail.empty()) {
+        // In view at once, under the message: a "Show Details" button would hide the reason.
+        box->setInformativeText(QString::fromStdString(detail));
+    }
     const bool okCancel = (type & 0x0F) == 0x01;
     box->setStandardButtons(okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
@@ -62,9 +67,9 @@ int AppMessageBox(int type, unsigned id) {
     return AppMessageBoxText(type, LoadAppString(static_cast<uint16_t>(id)));
 }
 
-int AppMessageBoxText(int type, const std::string& text) {
+int AppMessageBoxText(int type, const std::string& text, const std::string& detail) {
     if (const auto& hook = ui::Hook(); hook) {
-        return hook(type, text);
+        return hook(type, text, detail);
     }
-    return ui::ShowMessageBox(type, text);
+    return ui::ShowMessageBox(type, text, detail);
 }

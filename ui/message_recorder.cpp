@@ -3,16 +3,18 @@
 namespace ui {
 
 MessageRecorder::MessageRecorder() {
-    m_previous = ui::SetMessageBoxHook(
-        [this](int type, const std::string& text) { return answer(type, text); });
+    m_previous =
+        ui::SetMessageBoxHook([this](int type, const std::string& text, const std::string& detail) {
+            return answer(type, text, detail);
+        });
 }
 
 MessageRecorder::~MessageRecorder() {
     ui::SetMessageBoxHook(std::move(m_previous));
 }
 
-int MessageRecorder::answer(int type, const std::string& text) {
-    m_shown.push_back({type, text});
+int MessageRecorder::answer(int type, const std::string& text, const std::string& detail) {
+    m_shown.push_back({type, text, detail});
     if (onShown) {
         onShown(m_shown.back());
     }

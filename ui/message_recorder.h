@@ -13,6 +13,7 @@ namespace ui {
 struct ShownMessage {
     int type;
     std::string text;
+    std::string detail{};  // shown under the text; empty for most boxes
     bool operator==(const ShownMessage&) const = default;
 };
 
@@ -39,7 +40,7 @@ public:
     void clear() { m_shown.clear(); }
 
 private:
-    int answer(int type, const std::string& text);
+    int answer(int type, const std::string& text, const std::string& detail);
 
     std::deque<int> m_answers;
     std::vector<ShownMessage> m_shown;

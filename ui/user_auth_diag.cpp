@@ -6,9 +6,10 @@
 #include "platform/service_location.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "ui/shell_hooks.h"
 #include "ui/logic/account_messages.h"
+#include "ui/logic/failure_detail.h"
 #include "ui/message_box.h"
+#include "ui/shell_hooks.h"
 #include "ui/text_limit.h"
 #include "ui/user_auth_progress_diag.h"
 
@@ -66,7 +67,8 @@ void CUserAuthDiag::OnOK() {
             AppMessageBox(MB_ICONEXCLAMATION, IDS_ERR_ACCOUNT_REJECTED);
             break;
         default:
-            AppMessageBox(MB_ICONEXCLAMATION, IDS_ERR_CANNOT_CONNECT);
+            AppMessageBoxText(MB_ICONEXCLAMATION, LoadAppString(IDS_ERR_CANNOT_CONNECT),
+                              uilogic::FailureDetailText(client.m_failureReason));
             break;
     }
 }

@@ -27,8 +27,9 @@ QString Shots::Take(QWidget* window, const QString& name) {
     return path;
 }
 
-QString Shots::TakeMessageBox(int type, const QString& text, const QString& name) {
-    const auto box = ui::CreateMessageBox(type, text.toStdString());
+QString Shots::TakeMessageBox(int type, const QString& text, const QString& name,
+                              const QString& detail) {
+    const auto box = ui::CreateMessageBox(type, text.toStdString(), detail.toStdString());
     // The box lays itself out when shown; show it unfocused for the picture only.
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->show();

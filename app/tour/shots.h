@@ -15,7 +15,8 @@ public:
     // Renders `window` as it is now; returns the file's path, or "" when it could not be written.
     QString Take(QWidget* window, const QString& name);
     // Renders the message box the program would show for (type, text) and saves it.
-    QString TakeMessageBox(int type, const QString& text, const QString& name);
+    QString TakeMessageBox(int type, const QString& text, const QString& name,
+                           const QString& detail = {});
 
     const QString& Folder() const { return m_folder; }
     const QStringList& Files() const { return m_files; }

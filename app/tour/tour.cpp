@@ -96,7 +96,8 @@ TourResult RunTour(const TourOptions& options) {
     ui::MessageRecorder messages;
     messages.onShown = [&](const ui::ShownMessage& shown) {
         shots.TakeMessageBox(shown.type, QString::fromStdString(shown.text),
-                             QStringLiteral("message-box-%1").arg(messages.shown().size()));
+                             QStringLiteral("message-box-%1").arg(messages.shown().size()),
+                             QString::fromStdString(shown.detail));
     };
     std::vector<std::string> openedUrls;
     ScopedHook<ui::OpenUrlHook, decltype(&ui::SetOpenUrlHook)> urlHook(

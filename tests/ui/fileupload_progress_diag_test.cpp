@@ -11,6 +11,7 @@
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tls_server.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/fileupload_progress_diag.h"
 #include "ui/logic/request_run.h"
@@ -108,22 +109,28 @@ TEST_F(UploadProgress, SuccessfulTransferEndsWithOkAndNoMessageAfterShowingThePe
     EXPECT_TRUE(std::filesystem::exists(m_file));
 }
 
-TEST_F(UploadProgress, FailuresShowTheirMessageAndEndWithCancel) {
+TEST_F(UploadProgress, FailuresShowTheirMessageAndReasonAndEndWithCancel) {
+    const std::string http500 = "サーバーがエラーを返しました (HTTP 500 Internal Server Error)。";
     const struct {
         const char* name;
         int kind;
         const char* fault;
         const char* endpoint;
         uint16_t message;
+        std::string detail;
         int type = MB_ICONERROR;
     } cases[] = {
-        {"storefail", CServiceClient::RK_MYFOLDER, "storefail", "myfolder", IDS_ERR_STORE_FAILED},
-        {"server error", CServiceClient::RK_TRANSFER, "500", "post", IDS_ERR_CANNOT_CONNECT},
-        {"garbage answer", CServiceClient::RK_TRANSFER, "garbage", "post", IDS_ERR_CANNOT_CONNECT},
-        {"dropped", CServiceClient::RK_TRANSFER, "drop", "post", IDS_ERR_CANNOT_CONNECT},
+        {"storefail", CServiceClient::RK_MYFOLDER, "storefail", "myfolder", IDS_ERR_STORE_FAILED,
+         ""},
+        {"server error", CServiceClient::RK_TRANSFER, "500", "post", IDS_ERR_CANNOT_CONNECT,
+         http500},
+        {"garbage answer", CServiceClient::RK_TRANSFER, "garbage", "post", IDS_ERR_CANNOT_CONNECT,
+         "サーバーの応答を解釈できません。"},
+        {"dropped", CServiceClient::RK_TRANSFER, "drop", "post", IDS_ERR_CANNOT_CONNECT,
+         "通信が途中で切断されました。"},
         // The uploads were accepted before: only a warning that the history is missing.
         {"log fails", CServiceClient::RK_UPLOAD_LOG, "500", "log", IDS_WARN_HISTORY_NOT_FETCHED,
-         MB_ICONEXCLAMATION},
+         http500, MB_ICONEXCLAMATION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,15 +138,78 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndEndWithCancel) {
         const size_t before = m_messages.shown().size();
         EXPECT_EQ(Run(c.kind), IDCANCEL);
         ASSERT_EQ(m_messages.shown().size(), before + 1);
-        EXPECT_EQ(m_messages.shown().back(), Message(c.type, c.message));
+        EXPECT_EQ(m_messages.shown().back(),
+                  (ShownMessage{c.type, LoadAppString(c.message), c.detail}));
         m_standin.setFault("", c.endpoint);
     }
 }
 
-TEST_F(UploadProgress, UnreachableServiceIsReportedAsNoConnection) {
+TEST_F(UploadProgress, UnreachableServiceIsReportedAsNoConnectionSayingWhy) {
     m_standin.stop();
     EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDCANCEL);
-    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONERROR, IDS_ERR_CANNOT_CONNECT)});
+    const std::string address = m_standin.url().substr(std::string("https://").size());
+    const std::vector<ShownMessage> expected{{MB_ICONERROR, LoadAppString(IDS_ERR_CANNOT_CONNECT),
+                                              address + " への接続が拒否されました。"}};
+    EXPECT_EQ(m_messages.shown(), expected);
+}
+
+// Certificates the transport must refuse, and a bundle that is not there: the message stays 303
+// and the reason under it names the certificate problem.
+TEST_F(UploadProgress, RefusedCertificatesAreNamedUnderTheMessage) {
+    const struct {
+        const char* name;
+        standin::CertificateSpec certificate;
+        bool trustOther = false;
+        bool missingBundle = false;
+        std::string detail;
+    } cases[] = {
+        {"untrusted", {}, true, false, "サーバーの証明書が信頼されていません。"},
+        {"another name",
+         {"DNS:elsewhere.example"},
+         false,
+         false,
+         "サーバーの証明書が接続先 127.0.0.1 のものではありません。"},
+        {"expired",
+         {"IP:127.0.0.1", -2 * 24 * 3600, -24 * 3600},
+         false,
+         false,
+         "サーバーの証明書の有効期限が切れています (または有効期間前です)。"},
+        {"missing bundle", {}, false, true, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = m_dir / ("server" + std::to_string(++n));
+        std::filesystem::create_directories(folder);
+        testsupport::TlsServer::Options options;
+        options.certificate = c.certificate;
+        testsupport::TlsServer server(folder, options);
+        std::string bundle = server.caFile().string();
+        if (c.trustOther) {
+            bundle = (folder / "other.pem").string();
+            ASSERT_EQ(testsupport::writeTestCertificate(bundle, folder / "other.key"), "");
+        }
+        if (c.missingBundle) {
+            bundle = (folder / "no-such-bundle.pem").string();
+        }
+        setenv("VELKARI_SERVICE_URL", server.url("").c_str(), 1);
+        setenv("VELKARI_CA_FILE", bundle.c_str(), 1);
+        const std::string detail = c.missingBundle ? "信頼する証明書のファイル " + bundle +
+                                                         " が見つからないか、読み込めません。"
+                                                   : c.detail;
+        m_messages.clear();
+        m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        CServiceClient& cl = client();
+        cl.m_strMailAddr = kMail;
+        cl.m_strAccessToken = "token";
+        cl.AddFile(m_file.string());
+        EXPECT_EQ(Run(CServiceClient::RK_MYFOLDER), IDCANCEL);
+        const std::vector<ShownMessage> expected{
+            {MB_ICONERROR, LoadAppString(IDS_ERR_CANNOT_CONNECT), detail}};
+        EXPECT_EQ(m_messages.shown(), expected);
+        EXPECT_TRUE(server.requests().empty());
+    }
+    m_standin.exportEnv();
 }
 
 TEST_F(UploadProgress, RejectedTokenLeadsToTheAccountDialogThenCancel) {

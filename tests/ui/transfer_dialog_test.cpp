@@ -423,8 +423,11 @@ TEST_F(TransferDialog, FailedLogWarnsAndStillFinishesWithoutHistory) {
         });
         const size_t transfersBefore = m_standin.requests("transfer").size();
         PressUpload();
-        EXPECT_EQ(m_messages.shown(), std::vector<ShownMessage>{Message(
-                                          MB_ICONEXCLAMATION, IDS_WARN_HISTORY_NOT_FETCHED)});
+        // The warning, and under it why the history is missing.
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].type, MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_messages.shown()[0].text, LoadAppString(IDS_WARN_HISTORY_NOT_FETCHED));
+        EXPECT_FALSE(m_messages.shown()[0].detail.empty());
         EXPECT_TRUE(m_finishShown);
         EXPECT_FALSE(saveEnabled);
         EXPECT_FALSE(m_dialog->isVisible());

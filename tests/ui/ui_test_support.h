@@ -30,7 +30,8 @@
 namespace ui {
 
 inline void PrintTo(const ShownMessage& m, std::ostream* os) {
-    *os << "{0x" << std::hex << m.type << std::dec << ", \"" << m.text << "\"}";
+    *os << "{0x" << std::hex << m.type << std::dec << ", \"" << m.text << "\", \"" << m.detail
+        << "\"}";
 }
 
 }  // namespace ui

@@ -92,11 +92,15 @@ TEST_F(AccountDialog, WrongPasswordIsReportedAndTheTypedTextStays) {
     EXPECT_EQ(m_dialog.result(), IDOK);
 }
 
-TEST_F(AccountDialog, UnreachableServiceIsReportedAsNoConnection) {
+TEST_F(AccountDialog, UnreachableServiceIsReportedAsNoConnectionSayingWhy) {
     m_standin.stop();
     m_dialog.open();
     Submit(kMail, kPassword);
-    EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONEXCLAMATION, IDS_ERR_CANNOT_CONNECT)});
+    const std::string address = m_standin.url().substr(std::string("https://").size());
+    const std::vector<ShownMessage> expected{{MB_ICONEXCLAMATION,
+                                              LoadAppString(IDS_ERR_CANNOT_CONNECT),
+                                              address + " への接続が拒否されました。"}};
+    EXPECT_EQ(m_messages.shown(), expected);
     EXPECT_TRUE(m_dialog.isVisible());
     EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
 }
