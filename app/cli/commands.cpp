@@ -13,6 +13,7 @@
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 #include "ui/logic/account_messages.h"
+#include "ui/logic/failure_detail.h"
 #include "ui/logic/history_file.h"
 #include "ui/logic/text_limits.h"
 #include "ui/logic/upload_files.h"
@@ -26,6 +27,13 @@ namespace {
 
 void PrintMessage(unsigned id) {
     std::cerr << LoadAppString(static_cast<uint16_t>(id)) << "\n";
+}
+
+// Why the message above came, on a line of its own.
+void PrintDetail(const std::string& detail) {
+    if (!detail.empty()) {
+        std::cerr << detail << "\n";
+    }
 }
 
 void OnInterrupt(int) {
@@ -112,6 +120,7 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
             return kExitAccount;
         default:
             PrintMessage(IDS_ERR_CANNOT_CONNECT);
+            PrintDetail(uilogic::FailureDetailText(client.m_failureReason));
             return kExitCommunication;
     }
 }

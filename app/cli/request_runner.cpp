@@ -144,9 +144,14 @@ uilogic::RunResult RequestRunner::Run() {
         g_interrupts.compare_exchange_strong(one, 0);
     }
 
-    const uilogic::RunVerdict verdict = uilogic::InterpretRun(kind, status, m_client.m_arrFileIssues);
+    const uilogic::RunVerdict verdict =
+        uilogic::InterpretRun(kind, status, m_client.m_arrFileIssues, m_client.m_failureReason);
     if (!verdict.message.empty()) {
         std::cerr << verdict.message << "\n";
+        // The reason on the line after the message.
+        if (!verdict.detail.empty()) {
+            std::cerr << verdict.detail << "\n";
+        }
     }
     // The first outcome worth an exit code wins: a file left on disk matters more than a
     // history that could not be fetched after it.

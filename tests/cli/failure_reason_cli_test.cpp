@@ -1,0 +1,170 @@
+// velkari-upload says why it could not reach the service: message 303, then the reason on the
+// next line, for sign-in and for sending, against real servers on loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/settings.h"
+#include "res/strings.h"
+#include "tests/support/process.h"
+#include "tests/support/standin.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tls_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::TlsServer;
+
+constexpr const char* kMail = "user@example.jp";
+
+uint16_t ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+struct Result {
+    std::optional<int> status;
+    std::string err;
+};
+
+class CliFailureReason : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+
+    Result Run(const std::vector<std::string>& args, const std::string& url,
+               const std::string& caFile, const std::string& input = "") {
+        const auto in = dir.writeFile("stdin", input);
+        const std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                                     {"VELKARI_SERVICE_URL", url},
+                                                     {"VELKARI_CA_FILE", caFile}};
+        testsupport::ChildProcess proc(
+            VELKARI_UPLOAD_PATH, args, env,
+            {in.string(), (dir / "out").string(), (dir / "err").string()});
+        Result r;
+        r.status = proc.waitExit(60s);
+        r.err = testsupport::readFile(dir / "err");
+        return r;
+    }
+
+    // What the tool prints for a failure to reach the service, reason included.
+    static std::string Report(const std::string& reason) {
+        return LoadAppString(IDS_ERR_CANNOT_CONNECT) + "\n" + reason + "\n";
+    }
+};
+
+TEST_F(CliFailureReason, LoginPrintsTheReasonUnderTheMessage) {
+    struct Scene {
+        std::unique_ptr<TlsServer> server;
+        std::string url;
+        std::string caFile;
+    };
+    const auto serving = [](const std::filesystem::path& folder, TlsServer::Options o) {
+        Scene s;
+        s.server = std::make_unique<TlsServer>(folder, std::move(o));
+        s.url = s.server->url("");
+        s.caFile = s.server->caFile().string();
+        return s;
+    };
+    const uint16_t closed = ClosedPort();
+    const struct {
+        const char* name;
+        std::function<Scene(const std::filesystem::path&)> scene;
+        std::function<std::string(const Scene&)> reason;
+    } cases[] = {
+        {"untrusted certificate",
+         [&](const std::filesystem::path& d) {
+             Scene s = serving(d, {});
+             s.caFile = (d / "other.pem").string();
+             EXPECT_EQ(testsupport::writeTestCertificate(s.caFile, d / "other.key"), "");
+             return s;
+         },
+         [](const Scene&) { return std::string("サーバーの証明書が信頼されていません。"); }},
+        {"certificate for another name",
+         [&](const std::filesystem::path& d) {
+             TlsServer::Options o;
+             o.certificate.subjectAltNames = "DNS:elsewhere.example";
+             return serving(d, o);
+         },
+         [](const Scene&) {
+             return std::string("サーバーの証明書が接続先 127.0.0.1 のものではありません。");
+         }},
+        {"missing CA file",
+         [&](const std::filesystem::path& d) {
+             Scene s = serving(d, {});
+             s.caFile = (d / "no-such-bundle.pem").string();
+             return s;
+         },
+         [](const Scene& s) {
+             return "信頼する証明書のファイル " + s.caFile + " が見つからないか、読み込めません。";
+         }},
+        {"refused port",
+         [&](const std::filesystem::path& d) {
+             Scene s = serving(d, {});
+             s.url = "https://127.0.0.1:" + std::to_string(closed);
+             return s;
+         },
+         [&](const Scene&) {
+             return "127.0.0.1:" + std::to_string(closed) + " への接続が拒否されました。";
+         }},
+        {"HTTP 500",
+         [&](const std::filesystem::path& d) {
+             TlsServer::Options o;
+             o.status = 500;
+             o.reason = "Internal Server Error";
+             return serving(d, o);
+         },
+         [](const Scene&) {
+             return std::string("サーバーがエラーを返しました (HTTP 500 Internal Server Error)。");
+         }},
+        {"dropped connection",
+         [&](const std::filesystem::path& d) {
+             TlsServer::Options o;
+             o.closeAfterBodyBytes = 10;
+             return serving(d, o);
+         },
+         [](const Scene&) { return std::string("通信が途中で切断されました。"); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = dir / ("server" + std::to_string(++n));
+        std::filesystem::create_directories(folder);
+        const Scene scene = c.scene(folder);
+        const Result r =
+            Run({"login", kMail, "--password-stdin"}, scene.url, scene.caFile, "secret\n");
+        EXPECT_EQ(r.status, 6);
+        EXPECT_EQ(r.err, Report(c.reason(scene)));
+    }
+}
+
+TEST_F(CliFailureReason, SendPrintsTheReasonUnderTheMessage) {
+    testsupport::Standin standin;
+    plat::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
+    ASSERT_TRUE(settings.StoreAccount(kMail, standin.login(kMail, "secret")));
+    const std::string file = dir.writeFile("a.txt", "hello").string();
+    standin.setFault("500", "post");
+    const Result r = Run({"send", "--to", "x@y", file}, standin.url(), standin.caFile());
+    EXPECT_EQ(r.status, 6);
+    const std::string expected =
+        Report("サーバーがエラーを返しました (HTTP 500 Internal Server Error)。");
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+}
+
+}  // namespace
