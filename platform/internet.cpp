@@ -279,6 +279,10 @@ bool HttpEndRequest(HINTERNET hRequest) {
     if (r->handed != r->total) {
         return FailBool(kErrorIncorrectHandleState, "the body is shorter than announced");
     }
+    if (r->connection.receiveTimeoutMs > 0 && !r->answerDeadline) {
+        r->answerDeadline =
+            Clock::now() + std::chrono::milliseconds(r->connection.receiveTimeoutMs);
+    }
     if (!Drive(*r, [](const Request& q) { return q.headComplete; })) {
         return false;
     }

@@ -103,6 +103,10 @@ struct Request : InternetObject {
     bool done = false;
     CURLcode result = CURLE_OK;
 
+    // The whole answer phase (from the end of the body to the end of the answer) must be over
+    // by then; set from the receive time-out when the request ends.
+    std::optional<Clock::time_point> answerDeadline;
+
     Clock::time_point lastProgress = Clock::now();
     curl_off_t seenUp = 0;
     curl_off_t seenDown = 0;

@@ -214,6 +214,19 @@ bool Drive(Request& r, bool (*reached)(const Request&)) {
         }
         // A caller that may cancel is heard within a short wait, not only when data moves.
         int waitMs = r.connection.abortCheck ? kAbortPollMs : 1000;
+        if (r.answerDeadline) {
+            // A server that sends a byte now and then keeps the progress timer quiet, not this.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  *r.answerDeadline - Clock::now())
+                                  .count();
+            if (left <= 0) {
+                SetInternetLastError(kErrorTimeout,
+                                     "the answer took longer than the receive time-out",
+                                     InternetFailure::AnswerTimedOut);
+                return false;
+            }
+            waitMs = static_cast<int>(std::min<long long>(waitMs, left));
+        }
         if (r.progressTimerOn && r.connection.receiveTimeoutMs > 0) {
             const auto idle =
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.lastProgress)

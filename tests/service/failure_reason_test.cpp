@@ -245,4 +245,25 @@ TEST(FailureReason, HttpStatusKeepsTheStatusText) {
     EXPECT_EQ(out.reason.text, "Service Unavailable");
 }
 
+// A server that sends a byte now and then, each well within the receive time-out, cannot hold
+// the answer longer than that time-out in all: not while the head trickles in, nor the body.
+TEST(FailureReason, DrippingAnswerEndsAtTheReceiveTimeOut) {
+    testsupport::TempDir dir;
+    constexpr auto kTimeout = 800ms;
+    for (const bool bodyOnly : {false, true}) {
+        SCOPED_TRACE(bodyOnly ? "body drips" : "head and body drip");
+        TlsServer::Options o;
+        o.dripInterval = 100ms;  // 40 s for this answer
+        o.dripBodyOnly = bodyOnly;
+        o.responseBody = "resp:ok;" + std::string(400, 'x');
+        const auto folder = dir / (bodyOnly ? "body" : "all");
+        std::filesystem::create_directories(folder);
+        const Outcome out = Authenticate(Serving(folder, o), kTimeout);
+        EXPECT_EQ(out.status, CServiceClient::CS_COMM_ERROR);
+        EXPECT_EQ(out.reason.transport, F::AnswerTimedOut) << out.reason.text;
+        EXPECT_GE(out.took, kTimeout);
+        EXPECT_LT(out.took, kTimeout + 2s);
+    }
+}
+
 }  // namespace
