@@ -160,22 +160,31 @@ void pressKey(xcb_connection_t* c, xcb_window_t w, xcb_keycode_t key) {
     xcb_flush(c);
 }
 
+// The real program's test on its own virtual display, with a private settings folder.
+class RealProgramOnDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kXvfb, X_OK) != 0) {
+            GTEST_SKIP() << "needs Xvfb (Debian package xvfb)";
+        }
+        display.emplace();
+        ASSERT_TRUE(display->running()) << "Xvfb did not start";
+        x = display->connect();
+        ASSERT_TRUE(x);
+    }
+
+    std::optional<VirtualDisplay> display;
+    Connection x;  // closed before the display stops
+    TempDir config;
+};
+
 }  // namespace
 
-TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
-    if (access(kXvfb, X_OK) != 0) {
-        GTEST_SKIP() << "needs Xvfb (Debian package xvfb)";
-    }
-    VirtualDisplay display;
-    ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    Connection x = display.connect();
-    ASSERT_TRUE(x);
-
-    TempDir config;
+TEST_F(RealProgramOnDisplay, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
     const plat::SettingsStore store(config / "Quillmark/velkariuploader/velkariuploader.ini");
     ChildProcess program(VELKARI_UPLOADER_PATH, {},
                          {{"XDG_CONFIG_HOME", config.path().string()},
-                          {"DISPLAY", display.name()},
+                          {"DISPLAY", display->name()},
                           {"QT_QPA_PLATFORM", "xcb"}});
     std::optional<xcb_window_t> question;
     ASSERT_TRUE(testsupport::WaitUntil(
@@ -194,21 +203,12 @@ TEST(RealProgram, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
 
 // The sign-in carries the password: an address that is not https:// is refused at start, in a
 // message box on a display and on standard error always, before anything else shows.
-TEST(RealProgram, ServiceAddressOtherThanHttpsIsRefusedAtStart) {
-    if (access(kXvfb, X_OK) != 0) {
-        GTEST_SKIP() << "needs Xvfb (Debian package xvfb)";
-    }
-    VirtualDisplay display;
-    ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    Connection x = display.connect();
-    ASSERT_TRUE(x);
-
-    TempDir config;
+TEST_F(RealProgramOnDisplay, ServiceAddressOtherThanHttpsIsRefusedAtStart) {
     const std::string url = "http://127.0.0.1:9";
     const std::string message = uilogic::ServiceUrlRefusedText(url);
     ChildProcess program(VELKARI_UPLOADER_PATH, {},
                          {{"XDG_CONFIG_HOME", config.path().string()},
-                          {"DISPLAY", display.name()},
+                          {"DISPLAY", display->name()},
                           {"QT_QPA_PLATFORM", "xcb"},
                           {"VELKARI_SERVICE_URL", url}},
                          {"", "", (config / "err").string()});
