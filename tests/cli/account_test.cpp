@@ -14,6 +14,7 @@
 
 #include "platform/settings.h"
 #include "res/strings.h"
+#include "tests/cli/upload_command.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
@@ -26,53 +27,13 @@ using testsupport::readFile;
 
 namespace {
 
-constexpr const char* kMail = "user@example.jp";
-constexpr const char* kPassword = "secret";
+using clitest::Contains;
+using clitest::kMail;
+using clitest::kPassword;
+using clitest::Result;
 
-struct Result {
-    std::optional<int> status;
-    std::string out;
-    std::string err;
-};
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-class AccountCommands : public testing::Test {
+class AccountCommands : public clitest::UploadCommandTest {
 protected:
-    testsupport::Standin standin;
-    testsupport::TempDir dir;
-    std::filesystem::path folder = dir / "config/Quillmark/velkariuploader";
-    plat::SettingsStore settings{folder / "velkariuploader.ini"};
-
-    std::map<std::string, std::string> Env() const {
-        return {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                {"VELKARI_SERVICE_URL", standin.url()},
-                {"VELKARI_CA_FILE", standin.caFile()}};
-    }
-
-    ChildProcess Start(const std::vector<std::string>& args, const std::string& input = "",
-                       const std::map<std::string, std::string>& extraEnv = {}) {
-        const auto in = dir.writeFile("stdin", input);
-        auto env = Env();
-        for (const auto& [name, value] : extraEnv) {
-            env.insert_or_assign(name, value);
-        }
-        return ChildProcess(VELKARI_UPLOAD_PATH, args, env,
-                            {in.string(), (dir / "out").string(), (dir / "err").string()});
-    }
-
-    Result Run(const std::vector<std::string>& args, const std::string& input = "",
-               const std::map<std::string, std::string>& extraEnv = {}) {
-        auto proc = Start(args, input, extraEnv);
-        Result r;
-        r.status = proc.waitExit(120s);
-        r.out = readFile(dir / "out");
-        r.err = readFile(dir / "err");
-        return r;
-    }
-
     Result LogIn(const std::string& mail = kMail, const std::string& password = kPassword) {
         return Run({"login", mail, "--password-stdin"}, password + "\n");
     }

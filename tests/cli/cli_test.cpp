@@ -3,6 +3,7 @@
 
 #include "platform/settings.h"
 #include "res/strings.h"
+#include "tests/cli/upload_command.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
@@ -14,48 +15,14 @@ using testsupport::readFile;
 
 namespace {
 
-constexpr const char* kMail = "user@example.jp";
-constexpr const char* kPassword = "secret";
+using clitest::Contains;
+using clitest::kMail;
+using clitest::kPassword;
 
-struct Result {
-    std::optional<int> status;
-    std::string out;
-    std::string err;
-};
-
-class VelkariUpload : public testing::Test {
+class VelkariUpload : public clitest::UploadCommandTest {
 protected:
-    testsupport::Standin standin;
-    testsupport::TempDir dir;
-    plat::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
-
-    std::map<std::string, std::string> Env() const {
-        return {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                {"VELKARI_SERVICE_URL", standin.url()},
-                {"VELKARI_CA_FILE", standin.caFile()}};
-    }
-
-    ChildProcess Start(const std::vector<std::string>& args, const std::string& input = "") {
-        const auto in = dir.writeFile("stdin", input);
-        return ChildProcess(VELKARI_UPLOAD_PATH, args, Env(),
-                            {in.string(), (dir / "out").string(), (dir / "err").string()});
-    }
-
-    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        auto proc = Start(args, input);
-        Result r;
-        r.status = proc.waitExit(120s);
-        r.out = readFile(dir / "out");
-        r.err = readFile(dir / "err");
-        return r;
-    }
-
     void LogIn() { settings.StoreAccount(kMail, standin.login(kMail, kPassword)); }
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 }  // namespace
 

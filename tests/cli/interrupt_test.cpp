@@ -15,6 +15,7 @@
 
 #include "platform/settings.h"
 #include "res/strings.h"
+#include "tests/cli/upload_command.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
@@ -26,24 +27,12 @@ using testsupport::readFile;
 
 namespace {
 
-constexpr const char* kMail = "user@example.jp";
+using clitest::kMail;
+using clitest::kPassword;
 
-class Interrupt : public testing::Test {
+class Interrupt : public clitest::UploadCommandTest {
 protected:
-    testsupport::Standin standin;
-    testsupport::TempDir dir;
-    plat::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
-
-    void SetUp() override { settings.StoreAccount(kMail, standin.login(kMail, "secret")); }
-
-    ChildProcess Start(const std::vector<std::string>& args) {
-        const auto in = dir.writeFile("stdin", "");
-        return ChildProcess(VELKARI_UPLOAD_PATH, args,
-                            {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                             {"VELKARI_SERVICE_URL", standin.url()},
-                             {"VELKARI_CA_FILE", standin.caFile()}},
-                            {in.string(), (dir / "out").string(), (dir / "err").string()});
-    }
+    void SetUp() override { settings.StoreAccount(kMail, standin.login(kMail, kPassword)); }
 
     bool StandinLogged(const std::string& line) {
         return testsupport::WaitUntil(
