@@ -149,6 +149,10 @@ public:
 
     std::atomic<bool> m_bCancel{false};
     std::atomic<int32_t> m_nPercent{0};
+    // Value bytes of the running upload handed over so far and in all, for displays of its
+    // speed; both 0 until its body starts. Written by the upload alone.
+    std::atomic<uint64_t> m_nPostedBytes{0};
+    std::atomic<uint64_t> m_nTotalBytes{0};
     // Set by the upload from the moment it can no longer be taken back; cleared when a request
     // starts.
     std::atomic<bool> m_bDelivered{false};

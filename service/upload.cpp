@@ -39,6 +39,8 @@ int CServiceClient::RunUpload() {
         http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
             http = service_request::NewHttpClient(true, m_timeout);
             m_nPercent.store(0);
+            m_nPostedBytes.store(0);
+            m_nTotalBytes.store(0);
             // A cancel stops the request, even mid-wait, only while it can still be taken back.
             const auto cancelled = [this] { return !m_bDelivered.load() && m_bCancel.load(); };
             http->SetAbortCheck(cancelled);
@@ -88,6 +90,8 @@ int CServiceClient::RunUpload() {
                 const uint32_t total = before.TotalByte();
                 const uint32_t posted = before.PostedByte();
                 m_nPercent.store(service_request::QuotientPercent(posted, total));
+                m_nPostedBytes.store(posted);
+                m_nTotalBytes.store(total);
                 if (total == posted) {
                     // Every value byte is out: the bar stands at 100 for a moment before the
                     // answer.
