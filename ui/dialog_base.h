@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <map>
 #include <string>
@@ -76,7 +77,7 @@ public:
 
     // Shows `image` in a picture or icon static; the control takes the picture's size.
     void SetDlgItemImage(int id, const QPixmap& image);
-    // Shows picture `index` of the label strip (res::Label) in an icon static.
+    // Shows section label `index` (res::Label) in an icon static, its caption in the text colour.
     void SetDlgItemLabelImage(int id, int index);
 
     // Timer `id` calls OnTimer(id) every `ms` milliseconds until KillTimer(id) or the end of
@@ -94,15 +95,20 @@ protected:
     virtual bool OnInitDialog() { return true; }
     virtual void OnTimer(int id) { (void)id; }
 
-    // Button 1, and Enter when no default button is there to press. Ends the run with IDOK.
+    // Button 1, and Enter when neither a focused push button nor a default button is there to
+    // press. Ends the run with IDOK.
     virtual void OnOK() { EndDialog(IDOK); }
     // Button 2, Esc and the close box unless the dialog says otherwise. Ends with IDCANCEL.
     virtual void OnCancel() { EndDialog(IDCANCEL); }
+    // Enter (or Return) without Shift, Ctrl or Alt: clicks the focused push button, else the
+    // default button, else OnOK().
     virtual void OnEnterKey();
     virtual void OnEscapeKey() { OnCancel(); }
     virtual void OnCloseBox() { OnCancel(); }
 
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter on a button comes to OnEnterKey() and never reaches the button itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -115,6 +121,8 @@ private:
     DialogUnits m_units;
     std::map<int, QTimer*> m_timers;  // children of the dialog
     bool m_focusPending = false;
+    // The window that was active when the run began: active again once the run has ended.
+    QPointer<QWidget> m_windowUnder;
 };
 
 }  // namespace ui

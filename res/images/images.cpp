@@ -27,6 +27,9 @@ void ensureRegistered() {
 
 const char* const kLabelNames[] = {"label_recipients", "label_password", "label_files",
                                    "label_subject",    "label_message",  "label_dates"};
+// The captions beside the badges, drawn by the windows in the palette's text colour.
+const char* const kLabelCaptions[] = {"宛先", "パスワード", "ファイル",
+                                      "件名", "メッセージ", "日時"};
 
 QString pathOf(const char* name) {
     ensureRegistered();
@@ -176,6 +179,17 @@ QString LabelPath(int index) {
         return {};
     }
     return pathOf(kLabelNames[index]);
+}
+
+QString LabelCaption(Label label) {
+    return LabelCaption(static_cast<int>(label));
+}
+
+QString LabelCaption(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kLabelCaptions))) {
+        return {};
+    }
+    return QString::fromUtf8(kLabelCaptions[index]);
 }
 
 QIcon ImageIcon(Image image) {

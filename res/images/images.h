@@ -17,7 +17,8 @@ enum class Image {
     AppIcon,        // 32 x 32, the program icon as a static icon shows it (about box)
 };
 
-// The six 125 x 25 label images, in the order of the original strip.
+// The six 125 x 25 label images, in the order of the original strip. Each holds a badge and a
+// rule; the caption (LabelCaption) is drawn over it at x = 29 in the palette's text colour.
 enum class Label {
     Recipients = 0,
     Password = 1,
@@ -35,7 +36,9 @@ std::optional<Image> ImageForResource(int resourceId);
 // Resource path of the 1x file, e.g. ":/velkari/images/file_button.png".
 QString ImagePath(Image image);
 QString LabelPath(Label label);
-QString LabelPath(int index);  // 0..5 as above; "" outside
+QString LabelPath(int index);       // 0..5 as above; "" outside
+QString LabelCaption(Label label);  // "宛先", "パスワード", ...
+QString LabelCaption(int index);    // 0..5 as above; "" outside
 
 // The image with its @2x form, for buttons and labels (QIcon picks the form for the screen).
 QIcon ImageIcon(Image image);

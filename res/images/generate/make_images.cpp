@@ -18,7 +18,6 @@ const QColor kBlue(0x1d, 0x5f, 0xb3);
 const QColor kBlueDark(0x12, 0x3f, 0x7a);
 const QColor kBlueLight(0xe6, 0xef, 0xfa);
 const QColor kTeal(0x1a, 0x9e, 0x8f);
-const QColor kInk(0x1f, 0x2a, 0x3a);
 
 using Draw = std::function<void(QPainter&)>;
 
@@ -178,15 +177,12 @@ void glyphDates(QPainter& p) {
     p.drawLine(QPointF(16, 4.5), QPointF(16, 7.5));
 }
 
-Draw label(void (*glyph)(QPainter&), const QString& text) {
-    return [glyph, text](QPainter& p) {
+// Badge and rule only: the windows draw the caption in the palette's text colour, so it reads
+// on dark themes as well as light ones.
+Draw label(void (*glyph)(QPainter&)) {
+    return [glyph](QPainter& p) {
         drawBadge(p, QRectF(2, 2, 21, 21));
         glyph(p);
-        p.setPen(kInk);
-        QFont f = japaneseFont(15);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(QRectF(29, 0, 96, 25), Qt::AlignVCenter | Qt::AlignLeft, text);
         p.setPen(QPen(kTeal, 1.5));
         p.drawLine(QPointF(29, 23.25), QPointF(123, 23.25));
     };
@@ -277,20 +273,12 @@ int main(int argc, char** argv) {
     res.mkpath("images");
     const QDir images(res.filePath("images"));
     bool ok = save(images, "file_button", {110, 110}, drawFileButton);
-    ok = save(images, "label_recipients", {125, 25},
-              label(glyphRecipients, QString::fromUtf8("宛先"))) &&
-         ok;
-    ok = save(images, "label_password", {125, 25},
-              label(glyphPassword, QString::fromUtf8("パスワード"))) &&
-         ok;
-    ok = save(images, "label_files", {125, 25}, label(glyphFiles, QString::fromUtf8("ファイル"))) &&
-         ok;
-    ok = save(images, "label_subject", {125, 25}, label(glyphSubject, QString::fromUtf8("件名"))) &&
-         ok;
-    ok = save(images, "label_message", {125, 25},
-              label(glyphMessage, QString::fromUtf8("メッセージ"))) &&
-         ok;
-    ok = save(images, "label_dates", {125, 25}, label(glyphDates, QString::fromUtf8("日時"))) && ok;
+    ok = save(images, "label_recipients", {125, 25}, label(glyphRecipients)) && ok;
+    ok = save(images, "label_password", {125, 25}, label(glyphPassword)) && ok;
+    ok = save(images, "label_files", {125, 25}, label(glyphFiles)) && ok;
+    ok = save(images, "label_subject", {125, 25}, label(glyphSubject)) && ok;
+    ok = save(images, "label_message", {125, 25}, label(glyphMessage)) && ok;
+    ok = save(images, "label_dates", {125, 25}, label(glyphDates)) && ok;
     ok = save(images, "upload_button", {64, 64}, drawUploadButton) && ok;
     ok = save(images, "account_banner", {415, 36}, drawBanner) && ok;
     ok = save(images, "app_icon", {32, 32}, [](QPainter& p) { drawAppIcon(p, 32); }) && ok;
