@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QString>
 #include <map>
 #include <string>
@@ -95,20 +94,15 @@ protected:
     virtual bool OnInitDialog() { return true; }
     virtual void OnTimer(int id) { (void)id; }
 
-    // Button 1, and Enter when neither a focused push button nor a default button is there to
-    // press. Ends the run with IDOK.
+    // Button 1, and Enter when no default button is there to press. Ends the run with IDOK.
     virtual void OnOK() { EndDialog(IDOK); }
     // Button 2, Esc and the close box unless the dialog says otherwise. Ends with IDCANCEL.
     virtual void OnCancel() { EndDialog(IDCANCEL); }
-    // Enter (or Return) without Shift, Ctrl or Alt: clicks the focused push button, else the
-    // default button, else OnOK().
     virtual void OnEnterKey();
     virtual void OnEscapeKey() { OnCancel(); }
     virtual void OnCloseBox() { OnCancel(); }
 
     void keyPressEvent(QKeyEvent* event) override;
-    // Enter on a button comes to OnEnterKey() and never reaches the button itself.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -121,8 +115,6 @@ private:
     DialogUnits m_units;
     std::map<int, QTimer*> m_timers;  // children of the dialog
     bool m_focusPending = false;
-    // The window that was active when the run began: active again once the run has ended.
-    QPointer<QWidget> m_windowUnder;
 };
 
 }  // namespace ui
