@@ -173,7 +173,7 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     request.files = files.paths();
 
     CServiceClient client;
-    RequestRunner runner(client, files.totalSize());
+    RequestRunner runner(client);
     const auto outcome = uilogic::SendTransfer(request, client, [&runner] { return runner.Run(); });
     if (outcome.messageId != 0) {
         PrintMessage(outcome.messageId);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "ui/logic/transfer_rate.h"
 
 namespace cli {
 
-// One line of the terminal progress display: bar, percentage, bytes, speed and time left.
-// `elapsedSeconds` counts from the start of the request's value bytes.
-std::string RenderProgressLine(const std::string& label, int percent, uint64_t bytesDone,
-                               uint64_t bytesTotal, double elapsedSeconds);
+// One line of the terminal progress display: bar and percentage, then the figures as the
+// progress window shows them (bytes, speed, time left).
+std::string RenderProgressLine(const std::string& label, int percent,
+                               const uilogic::TransferFigures& figures);
 
 }  // namespace cli

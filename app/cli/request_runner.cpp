@@ -72,8 +72,8 @@ bool RequestRunner::HandleInterrupts() {
     return !m_client.m_bRemoving.load();
 }
 
-RequestRunner::RequestRunner(CServiceClient& client, uint64_t totalBytes)
-    : m_client(client), m_totalBytes(totalBytes), m_showProgress(::isatty(STDERR_FILENO) == 1) {}
+RequestRunner::RequestRunner(CServiceClient& client)
+    : m_client(client), m_showProgress(::isatty(STDERR_FILENO) == 1) {}
 
 uilogic::RunResult RequestRunner::Run() {
     if (Interrupted()) {
@@ -90,33 +90,22 @@ uilogic::RunResult RequestRunner::Run() {
     m_cancelRefused = false;
     g_requestRunning.store(true);
     std::thread monitor([&] {
-        const auto started = std::chrono::steady_clock::now();
+        uilogic::UploadMeter meter;
         std::unique_lock lock(mutex);
         bool drawn = false;
-        // The speed is that of the value bytes: once they are all out, the wait for the answer
-        // does not count.
-        double valuesDoneAt = -1;
         for (int tick = 1; !wake.wait_for(lock, kMonitorTick, [&] { return done; }); ++tick) {
             if (HandleInterrupts()) {
                 _exit(kExitCancelled);
             }
-            if (tick % kDrawEveryTicks == 0 && m_showProgress &&
-                kind != CServiceClient::RK_UPLOAD_LOG &&
-                m_client.m_bPosting.load(std::memory_order_acquire)) {
-                const int percent = m_client.m_nPercent.load();
-                double elapsed =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
-                        .count();
-                if (percent >= 100 && valuesDoneAt < 0) {
-                    valuesDoneAt = elapsed;
-                }
-                if (valuesDoneAt >= 0) {
-                    elapsed = valuesDoneAt;
-                }
+            if (tick % kDrawEveryTicks != 0 || !m_showProgress ||
+                kind == CServiceClient::RK_UPLOAD_LOG ||
+                !m_client.m_bPosting.load(std::memory_order_acquire)) {
+                continue;
+            }
+            if (const auto figures = meter.Sample(m_client)) {
                 std::cerr << "\r"
-                          << RenderProgressLine(LabelFor(kind), percent,
-                                                m_totalBytes * static_cast<uint64_t>(percent) / 100,
-                                                m_totalBytes, elapsed)
+                          << RenderProgressLine(LabelFor(kind), m_client.m_nPercent.load(),
+                                                *figures)
                           << "\x1b[K" << std::flush;
                 drawn = true;
             }

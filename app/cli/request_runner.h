@@ -16,7 +16,7 @@ namespace cli {
 // answer is awaited. A second Ctrl-C exits, finishing the overwrite of a file in hand first.
 class RequestRunner {
 public:
-    RequestRunner(CServiceClient& client, uint64_t totalBytes);
+    explicit RequestRunner(CServiceClient& client);
 
     // Runs the request of the client's kind, reports a failure on standard error and remembers
     // the exit code the outcome stands for.
@@ -29,7 +29,6 @@ private:
     bool HandleInterrupts();
 
     CServiceClient& m_client;
-    uint64_t m_totalBytes;
     bool m_showProgress;
     int m_exitCode = 0;
     bool m_cancelAsked = false;

@@ -66,12 +66,17 @@ TEST(CliOptions, LoginLogoutHelp) {
 }
 
 TEST(CliProgress, LineShowsPercentBytesSpeedAndTimeLeft) {
-    const std::string line = cli::RenderProgressLine("send", 50, 50u << 20, 100u << 20, 10.0);
+    constexpr uint64_t kMiB = 1024 * 1024;
+    const std::string line =
+        cli::RenderProgressLine("send", 50, {50 * kMiB, 100 * kMiB, 5.0 * kMiB, false});
     EXPECT_NE(line.find("[############............]"), std::string::npos) << line;
     EXPECT_NE(line.find(" 50%"), std::string::npos);
-    EXPECT_NE(line.find("50.0MB/100.0MB"), std::string::npos);
-    EXPECT_NE(line.find("5.0MB/s"), std::string::npos);
-    EXPECT_NE(line.find("0:10 left"), std::string::npos);
-    // Before any byte moved there is no speed to show.
-    EXPECT_EQ(cli::RenderProgressLine("send", 0, 0, 100, 0.0).find("/s"), std::string::npos);
+    // The figures read as the progress window shows them.
+    EXPECT_NE(line.find("50.0 / 100.0 MB · 5.0 MB/s · 残り 0:10"), std::string::npos) << line;
+    // Before any speed is known there is none to show.
+    EXPECT_EQ(cli::RenderProgressLine("send", 0, {0, 100, std::nullopt, false}).find("/s"),
+              std::string::npos);
+    // Once every byte is out the line says the answer is awaited.
+    EXPECT_NE(cli::RenderProgressLine("send", 100, {100, 100, 10.0, true}).find("応答待ち"),
+              std::string::npos);
 }
