@@ -71,7 +71,8 @@ constexpr ControlTemplate kTransferControls[] = {
 constexpr ControlTemplate kUploadProgressControls[] = {
     {IDC_PROGRESS_TEXT, K::Text, "現在ファイルをアップロード中です...", 6, 6, 174, 8, CS_NONE, 0},
     {IDC_UPLOAD_PROGRESS, K::ProgressBar, "", 6, 24, 174, 14, CS_NONE, 0},
-    {IDC_CANCEL, K::PushButton, "キャンセル", 132, 42, 50, 14, CS_NONE, 0},
+    {IDC_PROGRESS_FIGURES, K::Text, "", 6, 42, 174, 8, CS_NONE, 0},
+    {IDC_CANCEL, K::PushButton, "キャンセル", 132, 54, 50, 14, CS_NONE, 0},
 };
 
 constexpr ControlTemplate kAccountControls[] = {
@@ -118,7 +119,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_MAIN, "VelkariUP", kDialogFont, 9, 67, 72, kDialogStyle | DS_TOPMOST | DS_APPWINDOW,
      kMainControls},
     {IDD_TRANSFER, "", kDialogFont, 8, 310, 390, kDialogStyle, kTransferControls},
-    {IDD_UPLOAD_PROGRESS, "ユーザ認証中...", kDialogFont, 8, 186, 60, kDialogStyle,
+    {IDD_UPLOAD_PROGRESS, "ユーザ認証中...", kDialogFont, 8, 186, 72, kDialogStyle,
      kUploadProgressControls},
     {IDD_ACCOUNT, "Velkari", kDialogFont, 8, 234, 210, kDialogStyle, kAccountControls},
     {IDD_AUTH_PROGRESS, "Velkariアカウント認証中...", kDialogFont, 8, 186, 36, kDialogStyle,

@@ -35,6 +35,7 @@ enum : int {
 enum : int {
     IDC_UPLOAD_PROGRESS = 1002,
     IDC_PROGRESS_TEXT = 1023,
+    IDC_PROGRESS_FIGURES = 1024,  // bytes sent, speed and time left under the bar
     IDC_AUTH_PROGRESS = 1022,
 };
 

@@ -34,6 +34,8 @@ bool CFileuploadProgressDiag::OnInitDialog() {
     auto* bar = Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS);
     bar->setRange(0, 100);
     bar->setValue(0);
+    SetDlgItemText(res::IDC_PROGRESS_FIGURES, "");
+    m_meter.Clear();
     // A Cancel of this run is kept from here on.
     uilogic::PrepareRun(*m_client);
     switch (m_client->m_nKind) {
@@ -66,9 +68,16 @@ void CFileuploadProgressDiag::ShowProgress() {
     Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS)->setValue(m_client->m_nPercent);
 }
 
+void CFileuploadProgressDiag::ShowFigures() {
+    if (const auto figures = m_meter.Sample(*m_client)) {
+        SetDlgItemText(res::IDC_PROGRESS_FIGURES, uilogic::FormatTransferLine(*figures));
+    }
+}
+
 void CFileuploadProgressDiag::OnUploadTick() {
     if (m_client->m_bPosting) {
         ShowProgress();
+        ShowFigures();
         SetWindowText(PercentCaption(m_client->m_nPercent));
     }
     if (m_client->m_bDelivered) {
@@ -111,6 +120,7 @@ void CFileuploadProgressDiag::ShowDelivered() {
     SetWindowText(PercentCaption(m_client->m_nPercent));
     GetDlgItem(res::IDC_CANCEL)->setEnabled(false);
     SetDlgItemText(res::IDC_PROGRESS_TEXT, LoadAppString(IDS_UPLOAD_DELIVERED));
+    ShowFigures();
 }
 
 void CFileuploadProgressDiag::OnBnClickedCancel() {

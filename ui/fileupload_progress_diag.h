@@ -6,12 +6,14 @@
 #include "service/ServiceClient.h"
 #include "ui/dialog_base.h"
 #include "ui/logic/request_run.h"
+#include "ui/logic/transfer_rate.h"
 
 // Runs one request of an upload on a worker thread while it shows a progress bar and the
-// percentage in its caption. The kind in m_client selects the request: RK_TRANSFER and
-// RK_MYFOLDER authenticate and then upload, RK_UPLOAD_LOG posts the upload log; any other kind
-// starts nothing. The run ends with IDOK when the request succeeded and IDCANCEL otherwise
-// (after its message), or at once with IDCANCEL when the user cancels.
+// percentage in its caption, and under the bar the bytes sent, the speed and the time left. The
+// kind in m_client selects the request: RK_TRANSFER and RK_MYFOLDER authenticate and then upload,
+// RK_UPLOAD_LOG posts the upload log; any other kind starts nothing. The run ends with IDOK when
+// the request succeeded and IDCANCEL otherwise (after its message), or at once with IDCANCEL when
+// the user cancels.
 //
 // The caller fills m_client and runs the dialog, possibly several times with different kinds;
 // results stay in m_client. Each run starts one worker that holds its own reference to the
@@ -47,10 +49,13 @@ private:
     void OnUploadTick();
     void OnUploadLogTick();
     void ShowProgress();
+    // Bytes sent of the total, speed and time left, or that the answer is awaited.
+    void ShowFigures();
     // The files have reached the service: Cancel is greyed and the text says the answer is awaited.
     void ShowDelivered();
     // Tells the user what the verdict says and ends the run.
     void EndWith(const uilogic::RunVerdict& verdict);
 
     const plat::SettingsStore& m_settings;
+    uilogic::UploadMeter m_meter;
 };
