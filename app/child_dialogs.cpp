@@ -29,7 +29,7 @@ std::optional<std::vector<std::string>> PickUploadFiles(QWidget* parent) {
     request.parent = parent;
     request.title = "Velkariへアップロードするファイルを選択";
     // One entry, all files; "*.*" would leave out names without a dot here.
-    request.filter = "全てのファイル(*.*) (*)";
+    request.filter = "全てのファイル (*)";
     return ui::AskOpenFiles(request);
 }
 

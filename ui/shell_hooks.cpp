@@ -1,8 +1,10 @@
 #include "ui/shell_hooks.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 #include <utility>
 
@@ -14,6 +16,7 @@ struct Hooks {
     OpenFilesHook openFiles;
     SaveFileHook saveFile;
     OpenUrlHook openUrl;
+    std::string lastFolder;  // of the last file picked in either dialog
 };
 
 Hooks& TheHooks() {
@@ -23,6 +26,21 @@ Hooks& TheHooks() {
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// The request with its start folder decided: never the process's working folder, which is
+// wherever the program happened to be started from.
+FileDialogRequest WithFolder(FileDialogRequest request) {
+    if (request.folder.empty()) {
+        request.folder =
+            TheHooks().lastFolder.empty() ? LocalPath(QDir::homePath()) : TheHooks().lastFolder;
+    }
+    return request;
+}
+
+void RememberFolderOf(const std::string& path) {
+    TheHooks().lastFolder =
+        LocalPath(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath());
 }
 
 }  // namespace
@@ -39,34 +57,51 @@ OpenUrlHook SetOpenUrlHook(OpenUrlHook hook) {
     return std::exchange(TheHooks().openUrl, std::move(hook));
 }
 
-std::optional<std::vector<std::string>> AskOpenFiles(const FileDialogRequest& request) {
+void ForgetLastFolder() {
+    TheHooks().lastFolder.clear();
+}
+
+std::optional<std::vector<std::string>> AskOpenFiles(const FileDialogRequest& asked) {
+    const FileDialogRequest request = WithFolder(asked);
+    std::optional<std::vector<std::string>> paths;
     if (const auto& hook = TheHooks().openFiles) {
-        return hook(request);
+        paths = hook(request);
+    } else {
+        const QStringList picked = QFileDialog::getOpenFileNames(
+            request.parent, QString::fromStdString(request.title),
+            QFile::decodeName(QByteArray::fromStdString(request.folder)),
+            QString::fromStdString(request.filter));
+        if (!picked.isEmpty()) {
+            paths.emplace();
+            for (const QString& path : picked) {
+                paths->push_back(LocalPath(path));
+            }
+        }
     }
-    const QStringList picked =
-        QFileDialog::getOpenFileNames(request.parent, QString::fromStdString(request.title),
-                                      QString(), QString::fromStdString(request.filter));
-    if (picked.isEmpty()) {
-        return std::nullopt;
-    }
-    std::vector<std::string> paths;
-    for (const QString& path : picked) {
-        paths.push_back(LocalPath(path));
+    if (paths && !paths->empty()) {
+        RememberFolderOf(paths->front());
     }
     return paths;
 }
 
-std::optional<std::string> AskSaveFile(const FileDialogRequest& request) {
+std::optional<std::string> AskSaveFile(const FileDialogRequest& asked) {
+    const FileDialogRequest request = WithFolder(asked);
+    std::optional<std::string> path;
     if (const auto& hook = TheHooks().saveFile) {
-        return hook(request);
+        path = hook(request);
+    } else {
+        const QString chosen = QFileDialog::getSaveFileName(
+            request.parent, QString::fromStdString(request.title),
+            QFile::decodeName(QByteArray::fromStdString(request.folder)),
+            QString::fromStdString(request.filter), nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!chosen.isEmpty()) {
+            path = LocalPath(chosen);
+        }
     }
-    const QString path = QFileDialog::getSaveFileName(
-        request.parent, QString::fromStdString(request.title), QString(),
-        QString::fromStdString(request.filter), nullptr, QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty()) {
-        return std::nullopt;
+    if (path) {
+        RememberFolderOf(*path);
     }
-    return LocalPath(path);
+    return path;
 }
 
 void OpenUrl(const std::string& url) {

@@ -16,6 +16,9 @@ struct FileDialogRequest {
     QWidget* parent = nullptr;
     std::string title;   // UTF-8; "" for the platform's default title
     std::string filter;  // Qt's form: "Description (*.txt);;Other (*)"
+    // Folder the dialog opens in; "" for the folder of the last file picked, or at first the
+    // user's home folder. Filled in before a hook sees the request.
+    std::string folder;
 };
 
 // Paths are in the file system's encoding. std::nullopt when the user cancelled.
@@ -28,6 +31,9 @@ using OpenUrlHook = std::function<void(const std::string& url)>;
 OpenFilesHook SetOpenFilesHook(OpenFilesHook hook);
 SaveFileHook SetSaveFileHook(SaveFileHook hook);
 OpenUrlHook SetOpenUrlHook(OpenUrlHook hook);
+
+// Forgets the folder of the last file picked: the next dialog opens in the home folder again.
+void ForgetLastFolder();
 
 // Lets the user pick existing files (several at once).
 std::optional<std::vector<std::string>> AskOpenFiles(const FileDialogRequest& request);
