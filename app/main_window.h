@@ -31,6 +31,8 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Enter is the FILE button's: it never ends the window, which has no OK button.
+    void OnOK() override {}
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

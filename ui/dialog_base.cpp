@@ -42,6 +42,15 @@ void ShowImage(QLabel* label, const QPixmap& image) {
     label->resize(size.width() + frame, size.height() + frame);
 }
 
+bool IsEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+bool IsPlainEnter(const QKeyEvent& key) {
+    return IsEnter(key) &&
+           (key.modifiers() == Qt::NoModifier || key.modifiers() == Qt::KeypadModifier);
+}
+
 }  // namespace
 
 CStaticText::CStaticText(const QString& text, bool notify, QWidget* parent)
@@ -112,9 +121,11 @@ QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
         case K::PushButton:
         case K::DefPushButton: {
             auto* button = new QPushButton(text, this);
-            // Only the template's default button answers Enter; a focused button does not.
+            // Enter is the dialog's to decide (OnEnterKey), whatever the style or the platform
+            // theme would have a focused or auto-default button do with it.
             button->setAutoDefault(false);
             button->setDefault(control.kind == K::DefPushButton);
+            button->installEventFilter(this);
             if (style & res::CS_ICONBUTTON) {
                 button->setAccessibleName(text);
                 button->setText(QString());
@@ -176,8 +187,11 @@ QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
             bar->setTextVisible(false);
             return bar;
         }
-        case K::CheckBox:
-            return new QCheckBox(text, this);
+        case K::CheckBox: {
+            auto* box = new QCheckBox(text, this);
+            box->installEventFilter(this);
+            return box;
+        }
         case K::ListBox: {
             auto* list = new QListWidget(this);
             list->setSortingEnabled((style & res::CS_SORTED) != 0);
@@ -237,6 +251,13 @@ void CDialogBase::showEvent(QShowEvent* event) {
 }
 
 void CDialogBase::OnEnterKey() {
+    if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        focused && focused->parentWidget() == this) {
+        if (focused->isEnabled() && focused->isVisible()) {
+            focused->click();
+        }
+        return;
+    }
     for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
         if (button->isDefault()) {
             if (button->isEnabled() && !button->isHidden()) {
@@ -249,20 +270,33 @@ void CDialogBase::OnEnterKey() {
 }
 
 void CDialogBase::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-        switch (event->key()) {
-            case Qt::Key_Escape:
-                OnEscapeKey();
-                return;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                OnEnterKey();
-                return;
-            default:
-                break;
-        }
+    if (IsPlainEnter(*event)) {
+        OnEnterKey();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        OnEscapeKey();
+        return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool CDialogBase::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!IsEnter(*key)) {
+        return QDialog::eventFilter(watched, event);
+    }
+    // Some platform themes make Enter press the focused button on its release, others click
+    // auto-default buttons on the press: neither press nor release reaches a button.
+    if (type == QEvent::KeyPress && IsPlainEnter(*key) && !key->isAutoRepeat()) {
+        OnEnterKey();
+    }
+    return true;
 }
 
 void CDialogBase::closeEvent(QCloseEvent* event) {

@@ -94,15 +94,20 @@ protected:
     virtual bool OnInitDialog() { return true; }
     virtual void OnTimer(int id) { (void)id; }
 
-    // Button 1, and Enter when no default button is there to press. Ends the run with IDOK.
+    // Button 1, and Enter when neither a focused push button nor a default button is there to
+    // press. Ends the run with IDOK.
     virtual void OnOK() { EndDialog(IDOK); }
     // Button 2, Esc and the close box unless the dialog says otherwise. Ends with IDCANCEL.
     virtual void OnCancel() { EndDialog(IDCANCEL); }
+    // Enter (or Return) without Shift, Ctrl or Alt: clicks the focused push button, else the
+    // default button, else OnOK().
     virtual void OnEnterKey();
     virtual void OnEscapeKey() { OnCancel(); }
     virtual void OnCloseBox() { OnCancel(); }
 
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter on a button comes to OnEnterKey() and never reaches the button itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

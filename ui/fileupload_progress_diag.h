@@ -42,6 +42,9 @@ protected:
     bool OnInitDialog() override;
     void OnTimer(int id) override;
     void OnOK() override {}  // Enter does not end the dialog
+    // Enter does nothing here, not even on the focused Cancel: Enter in the transfer dialog's
+    // edits starts the upload, and a second Enter must not stop it (Space still cancels).
+    void OnEnterKey() override {}
     void OnCancel() override { OnBnClickedCancel(); }
 
 private:

@@ -242,6 +242,32 @@ TEST_F(MainWindowTest, PickedFiles) {
     ui::SetOpenFilesHook(previous);
 }
 
+// Enter on the focused FILE button opens the file dialog, as a click does; it never ends the
+// window, whether it reaches the button or the window itself.
+TEST_F(MainWindowTest, EnterOnTheFileButtonOpensThePickerAndKeepsTheWindow) {
+    int asked = 0;
+    const auto previous = ui::SetOpenFilesHook([&](const ui::FileDialogRequest&) {
+        ++asked;
+        return std::optional<std::vector<std::string>>();
+    });
+    window.open();
+    auto* file = ui::FindControl<QAbstractButton>(&window, res::IDC_FILE_BUTTON);
+    ASSERT_EQ(window.focusWidget(), file);
+    QTest::keyClick(file, Qt::Key_Return);
+    QTest::keyClick(file, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(window.isVisible());
+
+    // Nothing to press: Enter still leaves the window open.
+    file->clearFocus();
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(texts().empty());
+    ui::SetOpenFilesHook(previous);
+    window.done(IDCANCEL);
+}
+
 // A stored mail address with an empty token: no first-run setup, but drops and the FILE
 // button are refused with 300 (and the file dialog is not shown).
 TEST_F(MainWindowTest, MailWithoutTokenStartsButRefusesFiles) {

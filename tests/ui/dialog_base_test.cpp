@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <set>
 
 #include "platform/settings.h"
@@ -13,7 +14,10 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/dialog_base.h"
 #include "ui/fileupload_progress_diag.h"
+#include "ui/logic/transfer_request.h"
+#include "ui/shell_hooks.h"
 #include "ui/text_limit.h"
+#include "ui/upload_finish_dialog.h"
 #include "ui/user_auth_diag.h"
 
 namespace {
@@ -181,6 +185,95 @@ TEST_F(DialogKeys, AccountDialogCancelsOnEscAndCloseBoxAndChecksOnEnter) {
     QTest::keyClick(dialog.GetDlgItem(res::IDC_PASSWORD), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(m_messages.shown(), std::vector{Message(MB_ICONERROR, IDS_ERR_NO_MAIL_OR_PASSWORD)});
+}
+
+// Enter on a focused push button clicks that button, not the default one: saving the history
+// keeps the finish window open, the account-opening button opens its page instead of checking
+// the fields, and Cancel cancels.
+TEST_F(DialogKeys, EnterOnAFocusedPushButtonClicksThatButton) {
+    uitest::UrlRecorder urls;
+    int saveAsked = 0;
+    const auto previousSave = ui::SetSaveFileHook([&](const ui::FileDialogRequest&) {
+        ++saveAsked;
+        return std::optional<std::string>();
+    });
+    uilogic::FinishData data;
+    data.historyText = "history";
+    data.myFolderUsed = true;
+
+    struct Case {
+        const char* what;
+        bool finish;  // the finish window, else the account window
+        int button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool staysOpen;
+        int saves;
+        size_t pages;
+    };
+    const Case cases[] = {
+        {"save history", true, res::IDC_SAVE_HISTORY, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {"my folder page", true, res::IDC_MYFOLDER_PAGE, Qt::Key_Enter, Qt::KeypadModifier, true, 0,
+         1},
+        {"close", true, res::IDC_OK, Qt::Key_Return, Qt::NoModifier, false, 0, 0},
+        {"open an account", false, res::IDC_OPEN_ACCOUNT, Qt::Key_Return, Qt::NoModifier, true, 0,
+         1},
+        {"account cancel", false, res::IDC_CANCEL, Qt::Key_Enter, Qt::KeypadModifier, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveAsked = 0;
+        const size_t pagesBefore = urls.urls().size();
+        CFileuploadFinishDiag finish;
+        finish.SetFinishData(data);
+        CUserAuthDiag account(m_settings);
+        ui::CDialogBase& dialog = c.finish ? static_cast<ui::CDialogBase&>(finish) : account;
+        dialog.open();
+        auto* button = dialog.Item<QPushButton>(c.button);
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(dialog.focusWidget(), button);
+        QTest::keyClick(button, c.key, c.modifiers);
+        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
+        EXPECT_EQ(saveAsked, c.saves);
+        EXPECT_EQ(urls.urls().size() - pagesBefore, c.pages);
+        dialog.done(IDCANCEL);
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+    ui::SetSaveFileHook(previousSave);
+}
+
+// Enter and Return do nothing in the upload progress window, even on its focused Cancel and
+// even where the style makes a focused button take Return (as GNOME's does); Space on the focused
+// Cancel still cancels.
+TEST_F(DialogKeys, UploadProgressIgnoresEnterOnItsFocusedCancel) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } enters[] = {{Qt::Key_Return, Qt::NoModifier},
+                  {Qt::Key_Enter, Qt::KeypadModifier},
+                  {Qt::Key_Return, Qt::ShiftModifier}};
+    for (const bool autoDefault : {false, true}) {
+        SCOPED_TRACE(autoDefault ? "auto-default" : "plain");
+        CFileuploadProgressDiag dialog(m_settings);
+        dialog.m_client->m_nKind = 0;
+        auto* cancel = dialog.Item<QPushButton>(res::IDC_CANCEL);
+        cancel->setAutoDefault(autoDefault);
+        dialog.open();
+        ASSERT_EQ(dialog.focusWidget(), cancel);
+        for (const auto& enter : enters) {
+            QTest::keyClick(cancel, enter.key, enter.modifiers);
+            QTest::keyClick(&dialog, enter.key, enter.modifiers);
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.m_client->m_bCancel);
+
+        QTest::keyClick(cancel, Qt::Key_Space);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), IDCANCEL);
+        EXPECT_TRUE(dialog.m_client->m_bCancel);
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
 }
 
 }  // namespace
