@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "app/startup.h"
 #include "platform/service_location.h"
 #include "platform/window_system.h"
@@ -39,6 +40,7 @@ int CvelkariuploaderApp::Run(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("velkariuploader");
     QApplication::setOrganizationName("Quillmark");
+    app::InstallQtTranslations(qapp);
     return RunMainWindow();
 }
 

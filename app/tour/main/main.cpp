@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/qt_translations.h"
 #include "app/tour/tour.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("velkariuploader");
     QApplication::setOrganizationName("Quillmark");
+    if (!app::InstallQtTranslations(app)) {
+        std::fprintf(stderr,
+                     "Qt's Japanese translations are not installed; its dialogs stay English\n");
+    }
 
     const tour::TourResult result = tour::RunTour(options);
     for (const QString& step : result.steps) {
