@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "res/images/images.h"
+#include "ui/active_window.h"
 #include "ui/section_label.h"
 #include "ui/text_limit.h"
 
@@ -205,6 +206,7 @@ QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
 }
 
 void CDialogBase::BeginRun() {
+    m_windowUnder = WindowUnder(this);
     m_focusPending = OnInitDialog();
 }
 
@@ -228,7 +230,11 @@ void CDialogBase::done(int result) {
     for (auto& [id, timer] : m_timers) {
         timer->stop();
     }
+    const bool wasShown = isVisible();
     QDialog::done(result);
+    if (wasShown) {
+        ReactivateWindow(m_windowUnder);
+    }
 }
 
 void CDialogBase::showEvent(QShowEvent* event) {

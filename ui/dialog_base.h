@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <map>
 #include <string>
@@ -120,6 +121,8 @@ private:
     DialogUnits m_units;
     std::map<int, QTimer*> m_timers;  // children of the dialog
     bool m_focusPending = false;
+    // The window that was active when the run began: active again once the run has ended.
+    QPointer<QWidget> m_windowUnder;
 };
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "res/strings.h"
+#include "ui/active_window.h"
 
 namespace ui {
 
@@ -29,7 +30,11 @@ QMessageBox::Icon IconFor(int type) {
 }
 
 int ShowMessageBox(int type, const std::string& text, const std::string& detail) {
-    return CreateMessageBox(type, text, detail)->exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    const auto box = CreateMessageBox(type, text, detail);
+    const QPointer<QWidget> under = WindowUnder(box.get());
+    const int answer = box->exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+    ReactivateWindow(under);
+    return answer;
 }
 
 }  // namespace

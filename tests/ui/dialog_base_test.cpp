@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <set>
@@ -274,6 +275,46 @@ TEST_F(DialogKeys, UploadProgressIgnoresEnterOnItsFocusedCancel) {
         EXPECT_TRUE(dialog.m_client->m_bCancel);
     }
     EXPECT_TRUE(m_messages.shown().empty());
+}
+
+// When a nested window or a message box closes, the window under it is the active one again
+// and its focused edit gets the keys, without a click.
+TEST_F(DialogKeys, WindowUnderANestedOneIsActiveAgainWhenItCloses) {
+    CUserAuthDiag under(m_settings);
+    under.open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return under.isActiveWindow(); }, 10000));
+    auto* mail = under.Item<QLineEdit>(res::IDC_MAIL_ADDR);
+    mail->setFocus(Qt::TabFocusReason);
+    auto typeIntoFocus = [](const char* text) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClicks(focused, text);
+    };
+
+    // A window opened over it, then a second one over that.
+    CUserAuthDiag nested(m_settings, &under);
+    nested.open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return nested.isActiveWindow(); }, 10000));
+    ui::CDialogBase about(res::IDD_ABOUTBOX, &nested);
+    about.open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return about.isActiveWindow(); }, 10000));
+    about.done(IDOK);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return nested.isActiveWindow(); }, 10000));
+    nested.done(IDCANCEL);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return under.isActiveWindow(); }, 10000));
+    typeIntoFocus("ab");
+    EXPECT_EQ(mail->text(), "ab");
+
+    // A real message box, answered once it is up.
+    const auto recorder = ui::SetMessageBoxHook({});
+    uitest::AnswerNextModal<QMessageBox>(
+        [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    EXPECT_EQ(AppMessageBox(MB_ICONERROR, IDS_ERR_ACCOUNT_WRONG), IDOK);
+    ui::SetMessageBoxHook(recorder);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return under.isActiveWindow(); }, 10000));
+    typeIntoFocus("c");
+    EXPECT_EQ(mail->text(), "abc");
+    under.done(IDCANCEL);
 }
 
 }  // namespace

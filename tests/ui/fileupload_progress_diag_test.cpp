@@ -2,7 +2,10 @@
 // Cancel at any moment, and a worker that outlives its dialog.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <chrono>
 #include <memory>
 
@@ -228,6 +231,43 @@ TEST_F(UploadProgress, RejectedTokenLeadsToTheAccountDialogThenCancel) {
     EXPECT_TRUE(accountDialogShown);
     EXPECT_TRUE(m_standin.requests("transfer").empty());
     EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
+}
+
+// After message 302 and the account window that follows it, the window under the progress
+// window is the active one again and its focused edit gets the keys, without a click. The box
+// and the account window are the real ones.
+TEST_F(UploadProgress, WindowUnderIsActiveAgainAfterTheMessageAndTheAccountWindow) {
+    ui::CDialogBase transfer(res::IDD_TRANSFER);
+    transfer.open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return transfer.isActiveWindow(); }, 10000));
+    auto* subject = transfer.Item<QLineEdit>(res::IDC_SUBJECT);
+    subject->setFocus(Qt::TabFocusReason);
+
+    CFileuploadProgressDiag progress(m_settings, &transfer);
+    progress.m_client = m_dialog->m_client;
+    client().m_strAccessToken = "not-a-token";
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    bool accountShown = false;
+    const auto recorder = ui::SetMessageBoxHook({});
+    uitest::AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->text().toStdString(), LoadAppString(IDS_ERR_ACCOUNT_WRONG));
+        uitest::AnswerNextModal<CUserAuthDiag>([&](CUserAuthDiag* account) {
+            accountShown = true;
+            uitest::Click(account, res::IDC_CANCEL);
+        });
+        box->button(QMessageBox::Ok)->click();
+    });
+    progress.open();
+    EXPECT_TRUE(uitest::WaitUntil([&] { return !progress.isVisible(); }));
+    ui::SetMessageBoxHook(recorder);
+    EXPECT_EQ(progress.result(), IDCANCEL);
+    EXPECT_TRUE(accountShown);
+
+    EXPECT_TRUE(uitest::WaitUntil([&] { return transfer.isActiveWindow(); }, 10000));
+    ASSERT_EQ(QApplication::focusWidget(), subject);
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    EXPECT_EQ(subject->text(), "abc");
+    transfer.done(IDCANCEL);
 }
 
 TEST_F(UploadProgress, FailedRemovalWarnsAndStillEndsWithOk) {
