@@ -17,8 +17,8 @@ CvelkariuploaderApp::CvelkariuploaderApp(plat::SettingsStore settings)
     : m_settings(std::move(settings)) {}
 
 int CvelkariuploaderApp::Run(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    switch (app::ClassifyCommandLine(args)) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    switch (app::PlanStartup(args).action) {
         case app::StartupAction::ClearAccount:
             m_settings.ClearAccount();
             return 0;
@@ -41,14 +41,21 @@ int CvelkariuploaderApp::Run(int argc, char** argv) {
     QApplication::setApplicationName("velkariuploader");
     QApplication::setOrganizationName("Quillmark");
     app::InstallQtTranslations(qapp);
-    return RunMainWindow();
+    // Planned again on what Qt left of the arguments, so that its own ("-platform xcb") are
+    // never taken for files.
+    return RunMainWindow(app::PlanStartup({argv + (argc > 0 ? 1 : 0), argv + argc}).files);
 }
 
-int CvelkariuploaderApp::RunMainWindow() {
+int CvelkariuploaderApp::RunMainWindow(const std::vector<std::string>& files) {
     CvelkariuploaderDlg window(m_settings);
     // Declining the first-run account setup ends the program before the window shows.
     if (!window.SetUpAccountIfNeeded()) {
         return 0;
+    }
+    if (!files.empty()) {
+        // Taken as a drop once the modal run has shown the window.
+        QMetaObject::invokeMethod(
+            &window, [&window, files] { window.OnDropFiles(files); }, Qt::QueuedConnection);
     }
     window.exec();
     return 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/settings.h"
 
 // The program: reads the command line and either clears the stored account, ends at once, or
@@ -14,8 +17,9 @@ public:
     int Run(int argc, char** argv);
 
     // Runs the main window, with its first-run account setup, in the running QApplication;
-    // returns the exit status (0, also when the user declines the setup).
-    int RunMainWindow();
+    // returns the exit status (0, also when the user declines the setup). `files` (given on
+    // the command line) are taken as if dropped on the window once it shows.
+    int RunMainWindow(const std::vector<std::string>& files = {});
 
 private:
     plat::SettingsStore m_settings;

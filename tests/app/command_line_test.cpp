@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/startup.h"
 #include "platform/settings.h"
@@ -23,41 +26,68 @@ struct Store {
 
 }  // namespace
 
-TEST(CommandLine, Classification) {
+// The plan on a real file system: "/Uninstall" alone always clears; an argument naming a file
+// (or a link to one, or a FIFO) brings all arguments to the main window; a folder, a broken
+// link or a mistyped name is not a file, so alone it ends the program as any unknown argument.
+TEST(CommandLine, Plan) {
     using app::StartupAction;
+    const TempDir dir;
+    const std::string report = dir.writeFile("report.pdf", "%PDF").string();
+    const std::string photo = dir.writeFile("photo.jpg", "jpeg").string();
+    const std::string typo = (dir / "reprot.pdf").string();
+    const std::string folder = dir.path().string();
+    const std::string link = (dir / "link.pdf").string();
+    const std::string broken = (dir / "broken.pdf").string();
+    const std::string fifo = (dir / "fifo").string();
+    std::filesystem::create_symlink(report, link);
+    std::filesystem::create_symlink(typo, broken);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         StartupAction action;
+        std::vector<std::string> files;
     };
     const Case cases[] = {
-        {{}, StartupAction::RunMainWindow},
-        {{"/Uninstall"}, StartupAction::ClearAccount},
-        {{"/uninstall"}, StartupAction::Exit},
-        {{"/Uninstall "}, StartupAction::Exit},
-        {{" /Uninstall"}, StartupAction::Exit},
-        {{"/home/user/report.pdf"}, StartupAction::Exit},
-        {{""}, StartupAction::Exit},
-        {{"/Uninstall", "x"}, StartupAction::RunMainWindow},
-        {{"a", "b", "c"}, StartupAction::RunMainWindow},
+        {{}, StartupAction::RunMainWindow, {}},
+        {{"/Uninstall"}, StartupAction::ClearAccount, {}},
+        {{"/uninstall"}, StartupAction::Exit, {}},
+        {{"/Uninstall "}, StartupAction::Exit, {}},
+        {{" /Uninstall"}, StartupAction::Exit, {}},
+        {{"--help"}, StartupAction::Exit, {}},
+        {{typo}, StartupAction::Exit, {}},
+        {{"reprot.pdf"}, StartupAction::Exit, {}},
+        {{folder}, StartupAction::Exit, {}},
+        {{broken}, StartupAction::Exit, {}},
+        {{""}, StartupAction::Exit, {}},
+        {{"/Uninstall", "x"}, StartupAction::RunMainWindow, {}},
+        {{"a", "b", "c"}, StartupAction::RunMainWindow, {}},
+        {{typo, folder}, StartupAction::RunMainWindow, {}},
+        {{report}, StartupAction::RunMainWindow, {report}},
+        {{link}, StartupAction::RunMainWindow, {link}},
+        {{fifo}, StartupAction::RunMainWindow, {fifo}},
+        {{report, photo}, StartupAction::RunMainWindow, {report, photo}},
+        // One of several that is not a file travels with the rest, for the checks to name it.
+        {{report, typo, photo}, StartupAction::RunMainWindow, {report, typo, photo}},
+        {{"/Uninstall", report}, StartupAction::RunMainWindow, {"/Uninstall", report}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::ClassifyCommandLine(c.args), c.action)
-            << (c.args.empty() ? "(none)" : c.args.front());
+        const auto plan = app::PlanStartup(c.args);
+        const std::string shown = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(plan.action, c.action) << shown;
+        EXPECT_EQ(plan.files, c.files) << shown;
     }
 }
 
 // The real program: only "/Uninstall", byte for byte, clears the store; any other single
-// argument ends at once with status 0 and leaves the store as it was.
+// argument that names no file ends at once with status 0 and leaves the store as it was.
 TEST(CommandLine, SingleArgumentRunsOfTheProgram) {
     struct Case {
         std::string arg;
         bool clears;
     };
     const Case cases[] = {
-        {"/Uninstall", true},
-        {"/uninstall", false},
-        {"/Uninstall ", false},
-        {"/tmp/some file.txt", false},
+        {"/Uninstall", true},          {"/uninstall", false}, {"/Uninstall ", false},
+        {"/tmp/some file.txt", false}, {"reprot.pdf", false}, {"--version", false},
     };
     for (const auto& c : cases) {
         Store store;

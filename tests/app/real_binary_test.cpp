@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/settings.h"
 #include "tests/support/process.h"
@@ -240,4 +242,100 @@ TEST(RealProgram, ServiceAddressOtherThanHttpsIsRefusedWithoutADisplay) {
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 2);
     EXPECT_EQ(testsupport::readFile(config / "err"), uilogic::ServiceUrlRefusedText(url) + "\n");
+}
+
+namespace {
+
+// The titles of the mapped top-level windows.
+std::vector<std::string> shownTitles(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<std::string> titles;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree) {
+        return titles;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto* attrs =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && !attrs->override_redirect) {
+            titles.push_back(windowTitle(c, children[i]));
+        }
+        free(attrs);
+    }
+    free(tree);
+    return titles;
+}
+
+}  // namespace
+
+// Files given as arguments (as "Open with" passes them) are taken as a drop once the main
+// window shows: the transfer dialog opens over it. One argument naming no file among them
+// refuses the lot with a message box, and no transfer dialog opens.
+TEST_F(RealProgramOnDisplay, FileArgumentsAreTakenAsADrop) {
+    const plat::SettingsStore store(config / "Quillmark/velkariuploader/velkariuploader.ini");
+    store.StoreAccount("user@example.jp", "token-1");
+    const std::string report = config.writeFile("report.pdf", "%PDF-1.4").string();
+    const std::string photo = config.writeFile("photo.jpg", "jpeg").string();
+    struct Case {
+        std::vector<std::string> args;
+        bool transfer;
+    };
+    const Case cases[] = {
+        {{report, photo}, true},
+        {{report}, true},
+        {{report, (config / "reprot.pdf").string()}, false},
+    };
+    for (const auto& c : cases) {
+        ChildProcess program(VELKARI_UPLOADER_PATH, c.args,
+                             {{"XDG_CONFIG_HOME", config.path().string()},
+                              {"DISPLAY", display->name()},
+                              {"QT_QPA_PLATFORM", "xcb"}});
+        // Two windows: the main window, and over it the transfer dialog or the refusal.
+        std::vector<std::string> titles;
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                titles = shownTitles(x.get());
+                return titles.size() == 2;
+            },
+            30s))
+            << "windows: " << titles.size();
+        const auto count = [&](const std::string& title) {
+            return std::count(titles.begin(), titles.end(), title);
+        };
+        EXPECT_EQ(count("VelkariUP"), 1) << c.args.size();
+        EXPECT_EQ(count(ui::kMessageBoxCaption), c.transfer ? 0 : 1) << c.args.size();
+        EXPECT_FALSE(program.waitExit(0ms).has_value());
+        program.signal(SIGTERM);
+        ASSERT_TRUE(program.waitExit(30s).has_value());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return shownTitles(x.get()).empty(); }, 10s));
+    }
+}
+
+// On a display too, a single argument naming no file ends the program at once, without a
+// window, and "/Uninstall" still clears the account.
+TEST_F(RealProgramOnDisplay, SingleArgumentNamingNoFileStillEndsAtOnce) {
+    struct Case {
+        std::string arg;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"reprot.pdf", false},
+        {(config / "missing.jpg").string(), false},
+        {"--open", false},
+        {"/Uninstall", true},
+    };
+    for (const auto& c : cases) {
+        const plat::SettingsStore store(config / "Quillmark/velkariuploader/velkariuploader.ini");
+        store.StoreAccount("user@example.jp", "token-1");
+        ChildProcess program(VELKARI_UPLOADER_PATH, {c.arg},
+                             {{"XDG_CONFIG_HOME", config.path().string()},
+                              {"DISPLAY", display->name()},
+                              {"QT_QPA_PLATFORM", "xcb"}});
+        const auto status = program.waitExit(10s);
+        ASSERT_TRUE(status.has_value()) << "still running: " << c.arg;
+        EXPECT_EQ(*status, 0) << c.arg;
+        EXPECT_EQ(store.MailAddress(), c.clears ? "" : "user@example.jp") << c.arg;
+        EXPECT_TRUE(shownTitles(x.get()).empty()) << c.arg;
+    }
 }
