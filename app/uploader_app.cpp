@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/service_location.h"
 #include "platform/window_system.h"
+#include "platform/xwayland_choice.h"
 #include "ui/logic/account_messages.h"
 #include "ui/logic/request_run.h"
 #include "ui/message_box.h"
@@ -37,6 +38,7 @@ int CvelkariuploaderApp::Run(int argc, char** argv) {
         }
         return uilogic::kExitUsage;
     }
+    plat::PreferXWaylandOnWaylandSession(args);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("velkariuploader");
     QApplication::setOrganizationName("Quillmark");
