@@ -15,6 +15,7 @@
 
 #include "platform/settings.h"
 #include "res/strings.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
@@ -27,17 +28,7 @@ using testsupport::TlsServer;
 
 constexpr const char* kMail = "user@example.jp";
 
-uint16_t ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::ClosedPort;
 
 struct Result {
     std::optional<int> status;

@@ -18,9 +18,12 @@
 
 #include "http/client.h"
 #include "tests/http/http_fixture.h"
+#include "tests/support/closed_port.h"
 
 using namespace Tavon;
 using namespace httptest;
+
+using testsupport::ClosedPort;
 
 namespace {
 
@@ -69,18 +72,6 @@ protected:
         return client;
     }
 
-    // A port on 127.0.0.1 that nobody listens on.
-    static uint16_t ClosedPort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
 };
 
 TEST_F(Failure, ParametersAndModeCannotChangeDuringAContext) {

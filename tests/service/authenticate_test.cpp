@@ -13,6 +13,7 @@
 #include "service/ServiceClient.h"
 #include "service/answer.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/closed_port.h"
 
 namespace {
 
@@ -21,18 +22,7 @@ using servicetest::kPassword;
 
 class AuthenticateTest : public servicetest::ServiceTest {};
 
-// A 127.0.0.1 port on which nothing listens.
-uint16_t ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::ClosedPort;
 
 TEST_F(AuthenticateTest, PasswordWhenGivenOtherwiseTheToken) {
     const std::string valid = standin().login(kMail, kPassword);

@@ -18,6 +18,7 @@
 
 #include "service/ServiceClient.h"
 #include "service/answer.h"
+#include "tests/support/closed_port.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 
@@ -28,17 +29,7 @@ using Kind = CServiceClient::FailureReason::Kind;
 using F = plat::InternetFailure;
 using testsupport::TlsServer;
 
-uint16_t ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::ClosedPort;
 
 // Sets environment variables for the life of the object and puts the old values back.
 class ScopedEnv {
