@@ -61,12 +61,12 @@ std::unique_ptr<FILE, FileClose> openForWrite(const std::filesystem::path& path,
 
 std::string writeSelfSignedCertificate(const std::filesystem::path& certFile,
                                        const std::filesystem::path& keyFile) {
-    return writeSelfSignedCertificate(certFile, keyFile, CertificateSpec{});
+    return writeSelfSignedCertificate(certFile, keyFile, CertificateFields{});
 }
 
 std::string writeSelfSignedCertificate(const std::filesystem::path& certFile,
                                        const std::filesystem::path& keyFile,
-                                       const CertificateSpec& spec) {
+                                       const CertificateFields& fields) {
     std::unique_ptr<EVP_PKEY, PkeyFree> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
     if (!key) {
         return opensslError("key generation failed");
@@ -82,8 +82,8 @@ std::string writeSelfSignedCertificate(const std::filesystem::path& certFile,
     BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.validFromSeconds);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.validToSeconds);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), fields.validFromSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), fields.validToSeconds);
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
@@ -97,7 +97,7 @@ std::string writeSelfSignedCertificate(const std::filesystem::path& certFile,
         !addExtension(cert.get(), NID_ext_key_usage, "serverAuth") ||
         !addExtension(cert.get(), NID_subject_key_identifier, "hash") ||
         !addExtension(cert.get(), NID_authority_key_identifier, "keyid:always") ||
-        !addExtension(cert.get(), NID_subject_alt_name, spec.subjectAltNames.c_str())) {
+        !addExtension(cert.get(), NID_subject_alt_name, fields.subjectAltNames.c_str())) {
         return opensslError("certificate extension failed");
     }
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) {

@@ -11,7 +11,7 @@ std::string writeSelfSignedCertificate(const std::filesystem::path& certFile,
                                        const std::filesystem::path& keyFile);
 
 // What a certificate is made for and when it is valid (seconds from now).
-struct CertificateSpec {
+struct CertificateFields {
     std::string subjectAltNames = "IP:127.0.0.1,DNS:localhost";
     long validFromSeconds = -3600;
     long validToSeconds = 60L * 60 * 24 * 365;
@@ -20,6 +20,6 @@ struct CertificateSpec {
 // The same, for other names or another period (tests make certificates a client must refuse).
 std::string writeSelfSignedCertificate(const std::filesystem::path& certFile,
                                        const std::filesystem::path& keyFile,
-                                       const CertificateSpec& spec);
+                                       const CertificateFields& fields);
 
 }  // namespace standin

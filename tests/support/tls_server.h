@@ -53,7 +53,7 @@ public:
         std::chrono::milliseconds dripInterval{0};
         bool dripBodyOnly = false;
         // The certificate the server is made with (given to the constructor only).
-        standin::CertificateSpec certificate;
+        standin::CertificateFields certificate;
     };
 
     // Generates its certificate into `folder`.

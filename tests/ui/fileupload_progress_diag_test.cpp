@@ -161,7 +161,7 @@ TEST_F(UploadProgress, UnreachableServiceIsReportedAsNoConnectionSayingWhy) {
 TEST_F(UploadProgress, RefusedCertificatesAreNamedUnderTheMessage) {
     const struct {
         const char* name;
-        standin::CertificateSpec certificate;
+        standin::CertificateFields certificate;
         bool trustOther = false;
         bool missingBundle = false;
         std::string detail;
