@@ -116,11 +116,9 @@ void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
 }
 
 void CFileuploadProgressDiag::ShowDelivered() {
-    ShowProgress();
-    SetWindowText(PercentCaption(m_client->m_nPercent));
+    // The bar, caption and figures are the tick's; this only says the answer is awaited.
     GetDlgItem(res::IDC_CANCEL)->setEnabled(false);
     SetDlgItemText(res::IDC_PROGRESS_TEXT, LoadAppString(IDS_UPLOAD_DELIVERED));
-    ShowFigures();
 }
 
 void CFileuploadProgressDiag::OnBnClickedCancel() {
