@@ -71,7 +71,8 @@ TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
 // Root may write anywhere, so this runs as an ordinary user.
 TEST_F(AccountCommands, UnwritableSettingsFolderFailsLogin) {
     if (testsupport::RunsAsRoot()) {
-        testsupport::RerunCurrentTestAsOrdinaryUser();
+        testsupport::RerunCurrentTestAsOrdinaryUser({}, std::chrono::seconds(120),
+                                                    {VELKARI_UPLOAD_PATH});
         return;
     }
     ASSERT_EQ(LogIn().status, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
@@ -57,7 +58,7 @@ protected:
                                     const std::map<std::string, std::string>& extraEnv = {}) {
         const auto in = dir.writeFile("stdin", input);
         return testsupport::ChildProcess(
-            VELKARI_UPLOAD_PATH, args, Env(extraEnv),
+            testsupport::ProgramPath(VELKARI_UPLOAD_PATH), args, Env(extraEnv),
             {in.string(), (dir / "out").string(), (dir / "err").string()});
     }
 

@@ -16,6 +16,8 @@ namespace testsupport {
 namespace {
 
 constexpr const char* kChildMark = "VELKARI_TEST_ORDINARY_USER";
+// Where the child finds the copies of the programs it may start.
+constexpr const char* kProgramFolder = "VELKARI_TEST_PROGRAM_DIR";
 
 // The full path of `program` found along PATH, or "" when it is not there.
 std::string FindOnPath(const std::string& program) {
@@ -45,9 +47,31 @@ bool IsOrdinaryUserRun() {
     return std::getenv(kChildMark) != nullptr;
 }
 
+std::string ProgramPath(const std::string& builtPath) {
+    const char* folder = std::getenv(kProgramFolder);
+    if (!folder || !IsOrdinaryUserRun()) {
+        return builtPath;
+    }
+    return (std::filesystem::path(folder) / std::filesystem::path(builtPath).filename()).string();
+}
+
 void RerunCurrentTestAsOrdinaryUser(const std::map<std::string, std::string>& env,
-                                    std::chrono::milliseconds timeout) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+                                    std::chrono::milliseconds timeout,
+                                    const std::vector<std::string>& programs) {
+    namespace fs = std::filesystem;
+    const TempDir copies;
+    fs::permissions(copies.path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    std::vector<std::string> toCopy = programs;
+    toCopy.push_back(fs::read_symlink("/proc/self/exe").string());
+    toCopy.push_back(VELKARI_STANDIN_PATH);
+    for (const auto& built : toCopy) {
+        fs::copy_file(built, copies / fs::path(built).filename().string(),
+                      fs::copy_options::overwrite_existing);
+    }
+    const std::string self =
+        (copies / fs::read_symlink("/proc/self/exe").filename().string()).string();
     std::string program = self;
     std::vector<std::string> args;
     if (RunsAsRoot()) {
@@ -61,6 +85,7 @@ void RerunCurrentTestAsOrdinaryUser(const std::map<std::string, std::string>& en
                 {"--gtest_filter=" + CurrentTestName(), "--gtest_color=no", "--gtest_output="});
     auto childEnv = env;
     childEnv.insert_or_assign(kChildMark, "1");
+    childEnv.insert_or_assign(kProgramFolder, copies.path().string());
     // A sharded parent must not leave the child with a shard that lacks the test.
     childEnv.insert_or_assign("GTEST_TOTAL_SHARDS", "1");
     childEnv.insert_or_assign("GTEST_SHARD_INDEX", "0");

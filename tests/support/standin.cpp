@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "standin/record_format.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/standin_client.h"
 
 extern char** environ;
@@ -65,7 +66,7 @@ Standin::~Standin() {
 
 void Standin::start(const Options& options) {
     m_dataDir = m_dir / "data";
-    std::vector<std::string> args{VELKARI_STANDIN_PATH, "--port", "0", "--data",
+    std::vector<std::string> args{ProgramPath(VELKARI_STANDIN_PATH), "--port", "0", "--data",
                                   m_dataDir.string()};
     for (const auto& [mail, password] : options.accounts) {
         args.push_back("--account");
