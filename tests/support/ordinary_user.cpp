@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -86,6 +87,28 @@ void RerunCurrentTestAsOrdinaryUser(const std::map<std::string, std::string>& en
     auto childEnv = env;
     childEnv.insert_or_assign(kChildMark, "1");
     childEnv.insert_or_assign(kProgramFolder, copies.path().string());
+    // A sanitizer's suppressions file in the build tree is out of the child's reach too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const auto given = childEnv.find(name);
+        std::string options = given != childEnv.end()
+                                  ? given->second
+                                  : std::string(std::getenv(name) ? std::getenv(name) : "");
+        const std::string key = "suppressions=";
+        const auto at = options.find(key);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const auto from = at + key.size();
+        const auto to = std::min(options.find(':', from), options.size());
+        const fs::path file = options.substr(from, to - from);
+        const fs::path copy = copies / (std::string(name) + "-" + file.filename().string());
+        std::error_code ec;
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+        if (!ec) {
+            options.replace(from, to - from, copy.string());
+            childEnv.insert_or_assign(name, options);
+        }
+    }
     // A sharded parent must not leave the child with a shard that lacks the test.
     childEnv.insert_or_assign("GTEST_TOTAL_SHARDS", "1");
     childEnv.insert_or_assign("GTEST_SHARD_INDEX", "0");
