@@ -176,9 +176,13 @@ public:
     // known verdict, CS_NONE. Written before the final status; cleared when a request starts.
     FailureReason m_failureReason;
 
-    // The pause after every value byte of an upload is out. Tests shorten it; the program
-    // never changes it.
-    std::chrono::milliseconds m_pauseAfterValues{1500};
+    // The pause after every value byte of an upload is out (twice: before the closing
+    // delimiter and before the answer), so that a window polling the percentage shows 100 for
+    // a moment. The default is the progress window's; a caller with no such window (the
+    // command line) sets kNoPause, and tests shorten it.
+    static constexpr std::chrono::milliseconds kWindowPause{1500};
+    static constexpr std::chrono::milliseconds kNoPause{0};
+    std::chrono::milliseconds m_pauseAfterValues = kWindowPause;
     // The connect time-out and the receive time-out of every request (no progress for that
     // long, and no answer taking longer in all). Tests shorten them; the program never changes
     // them.

@@ -92,7 +92,7 @@ int CServiceClient::RunUpload() {
                 m_nPercent.store(service_request::QuotientPercent(posted, total));
                 m_nPostedBytes.store(posted);
                 m_nTotalBytes.store(total);
-                if (total == posted) {
+                if (total == posted && m_pauseAfterValues > kNoPause) {
                     // Every value byte is out: the bar stands at 100 for a moment before the
                     // answer.
                     std::this_thread::sleep_for(m_pauseAfterValues);

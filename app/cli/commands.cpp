@@ -134,6 +134,13 @@ int RunLogout(const plat::SettingsStore& settings) {
 }
 
 int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
+    CServiceClient client;
+    return RunSend(options, settings, client);
+}
+
+int RunSend(const SendOptions& options, const plat::SettingsStore& settings,
+            CServiceClient& client) {
+    client.m_pauseAfterValues = CServiceClient::kNoPause;
     if (!settings.IsAccountConfigured()) {
         PrintMessage(IDS_ERR_NO_ACCOUNT);
         return kExitAccount;
@@ -172,7 +179,6 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     }
     request.files = files.paths();
 
-    CServiceClient client;
     RequestRunner runner(client);
     const auto outcome = uilogic::SendTransfer(request, client, [&runner] { return runner.Run(); });
     if (outcome.messageId != 0) {
