@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <errno.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -169,9 +170,8 @@ HINTERNET HttpOpenRequest(HINTERNET hConnect, const char* szVerb, const char* sz
     request->connection = *c;
     request->objectName = szObjectName;
     request->flags = dwFlags;
-    request->multi.reset(curl_multi_init());
     request->easy.reset(curl_easy_init());
-    if (!request->multi || !request->easy) {
+    if (!request->easy) {
         return Fail(ENOMEM, "cannot create a transfer");
     }
     return Release(std::move(request));
@@ -217,10 +217,16 @@ bool HttpSendRequestEx(HINTERNET hRequest, uint32_t dwTotalLength) {
         return FailBool(kErrorIncorrectHandleState, "the request head has been sent");
     }
     r->total = dwTotalLength;
+    if (!TakeTransport(*r)) {
+        return FailBool(ENOMEM, "cannot create a transfer");
+    }
     if (!Configure(*r)) {
         return false;
     }
-    const CURLMcode mc = curl_multi_add_handle(r->multi.get(), r->easy.get());
+    if (dwTotalLength > 0) {
+        r->sendBuffer = std::make_unique<uint8_t[]>(kSendBufferCap);
+    }
+    const CURLMcode mc = curl_multi_add_handle(r->driver->Handle(), r->easy.get());
     if (mc != CURLM_OK) {
         return FailBool(kErrorInternetBase, curl_multi_strerror(mc));
     }
@@ -250,21 +256,39 @@ bool InternetWriteFile(HINTERNET hRequest, const void* pBuffer, uint32_t dwLengt
     if (!pBuffer && dwLength > 0) {
         return FailBool(EINVAL, "no buffer");
     }
-    if (r->handed + dwLength > r->total) {
+    if (r->accepted + dwLength > r->total) {
         return FailBool(EINVAL, "more bytes than the announced length");
     }
-    r->pending = static_cast<const uint8_t*>(pBuffer);
-    r->pendingLength = dwLength;
-    if (r->readPaused) {
-        r->readPaused = false;
-        curl_easy_pause(r->easy.get(), CURLPAUSE_CONT);
+    // The bytes are taken once they are gathered; only a full buffer waits for the connection.
+    const auto* bytes = static_cast<const uint8_t*>(pBuffer);
+    size_t left = dwLength;
+    bool ok = true;
+    while (left > 0) {
+        if (r->Room() == 0) {
+            if (r->readPaused) {
+                r->readPaused = false;
+                curl_easy_pause(r->easy.get(), CURLPAUSE_CONT);
+            }
+            ok = Drive(*r, [](const Request& q) { return q.Room() > 0; });
+            if (!ok) {
+                break;
+            }
+        }
+        if (kSendBufferCap - r->sendEnd < std::min(left, r->Room())) {
+            std::memmove(r->sendBuffer.get(), r->sendBuffer.get() + r->sendBegin, r->Gathered());
+            r->sendEnd -= r->sendBegin;
+            r->sendBegin = 0;
+        }
+        const size_t n = std::min(left, kSendBufferCap - r->sendEnd);
+        std::memcpy(r->sendBuffer.get() + r->sendEnd, bytes, n);
+        r->sendEnd += n;
+        r->accepted += n;
+        bytes += n;
+        left -= n;
     }
-    const bool ok = Drive(*r, [](const Request& q) { return q.pendingLength == 0; });
     if (pdwWritten) {
-        *pdwWritten = dwLength - static_cast<uint32_t>(r->pendingLength);
+        *pdwWritten = dwLength - static_cast<uint32_t>(left);
     }
-    r->pending = nullptr;
-    r->pendingLength = 0;
     return ok;
 }
 
@@ -276,8 +300,18 @@ bool HttpEndRequest(HINTERNET hRequest) {
     if (r->state != Request::State::Sending) {
         return FailBool(kErrorIncorrectHandleState, "the request is not sending its body");
     }
-    if (r->handed != r->total) {
+    if (r->accepted != r->total) {
         return FailBool(kErrorIncorrectHandleState, "the body is shorter than announced");
+    }
+    // What is still gathered goes out first; the answer phase starts once libcurl has it all.
+    if (r->Gathered() > 0) {
+        if (r->readPaused) {
+            r->readPaused = false;
+            curl_easy_pause(r->easy.get(), CURLPAUSE_CONT);
+        }
+        if (!Drive(*r, [](const Request& q) { return q.Gathered() == 0 || q.headComplete; })) {
+            return false;
+        }
     }
     if (r->connection.receiveTimeoutMs > 0 && !r->answerDeadline) {
         r->answerDeadline =

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/internet.h"
@@ -26,6 +28,60 @@ namespace inet {
 
 using Clock = std::chrono::steady_clock;
 
+struct CurlEasyCleanup {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct CurlShareCleanup {
+    void operator()(CURLSH* s) const { curl_share_cleanup(s); }
+};
+struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// A libcurl multi handle driven by socket actions: libcurl says which sockets it waits on and
+// when its timer runs out, and the waiting is ours, so a step that can go ahead at once costs
+// no readiness poll.
+class MultiDriver {
+public:
+    MultiDriver();
+    ~MultiDriver();
+    MultiDriver(const MultiDriver&) = delete;
+    MultiDriver& operator=(const MultiDriver&) = delete;
+
+    CURLM* Handle() const { return m_multi; }
+    // Lets libcurl go on with `fd` for `events` (CURL_CSELECT_*), or with its timer when `fd`
+    // is CURL_SOCKET_TIMEOUT.
+    CURLMcode Act(curl_socket_t fd, int events);
+    // Lets libcurl send on the socket it wants to write to, without asking whether it can;
+    // false when it waits to write on none.
+    bool ActOnSending(CURLMcode& code);
+    // Whether libcurl's timer has run out.
+    bool TimerDue() const;
+    // Waits at most `waitMs` (less when the timer runs out sooner) for the sockets libcurl
+    // watches, then lets it go on with what happened.
+    CURLMcode WaitAndAct(int waitMs);
+
+private:
+    static int OnSocket(CURL* easy, curl_socket_t fd, int what, void* userp, void* socketp);
+    static int OnTimer(CURLM* multi, long timeoutMs, void* userp);
+
+    CURLM* m_multi = nullptr;
+    std::vector<std::pair<curl_socket_t, int>> m_watches;  // socket, CURL_POLL_* wanted
+    std::optional<Clock::time_point> m_timerDue;
+};
+
+// What a session keeps between its requests so that a later request reuses the connection and
+// the TLS session of an earlier one: the multi handle whose connection cache holds them, and a
+// share handle with TLS sessions and resolved names. One request holds them at a time; a
+// request that finds them held drives a multi handle of its own. Dropped whole when a request
+// does not end cleanly: the next one starts afresh.
+struct ConnectionPool {
+    std::mutex lock;
+    bool held = false;
+    std::unique_ptr<MultiDriver> driver;
+    std::unique_ptr<CURLSH, CurlShareCleanup> share;
+};
+
 // What an internet handle carries into its connections and requests.
 struct Session : InternetObject {
     Session() : InternetObject(Kind::Session) {}
@@ -34,11 +90,12 @@ struct Session : InternetObject {
     std::optional<std::string> proxy;
     std::optional<std::string> proxyBypass;
     std::optional<std::string> caFile;
+    std::shared_ptr<ConnectionPool> pool = std::make_shared<ConnectionPool>();
 };
 
 struct Connection : InternetObject {
     Connection() : InternetObject(Kind::Connection) {}
-    Session session;
+    Session session;  // a copy sharing the session's pool
     std::string host;
     uint16_t port = 0;
     uint32_t connectTimeoutMs = 0;
@@ -48,29 +105,18 @@ struct Connection : InternetObject {
     std::function<bool()> abortCheck;
 };
 
-struct CurlEasyCleanup {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct CurlMultiCleanup {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct SlistFree {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 // The response body is held back in a buffer of at most this many bytes; beyond it the
 // transfer pauses until the reader catches up.
 constexpr size_t kBodyBufferCap = 64 * 1024;
+// The request body is gathered in a buffer of this many bytes: a write returns once its bytes
+// are in it, and libcurl takes it whole, as TLS records of up to 16 KiB.
+constexpr size_t kSendBufferCap = 64 * 1024;
 
 struct Request : InternetObject {
     Request() : InternetObject(Kind::Request) {}
     enum class State { Opened, Sending, Ended };
 
-    ~Request() override {
-        if (easy && multi) {
-            curl_multi_remove_handle(multi.get(), easy.get());
-        }
-    }
+    ~Request() override;
 
     Connection connection;  // a copy: the request outlives nothing it does not own
     std::string objectName;
@@ -78,17 +124,21 @@ struct Request : InternetObject {
     std::vector<std::string> headers;
 
     State state = State::Opened;
-    // Destroyed easy handle first, then its header list, then the multi handle.
-    std::unique_ptr<CURLM, CurlMultiCleanup> multi;
+    // The multi handle it runs on: the pool's while it holds the pool, else its own.
+    bool holdsPool = false;
+    std::unique_ptr<MultiDriver> ownDriver;
+    MultiDriver* driver = nullptr;
+    CURLSH* share = nullptr;
     std::unique_ptr<curl_slist, SlistFree> headerList;
     std::unique_ptr<CURL, CurlEasyCleanup> easy;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    // Upload: the slice being handed over.
+    // Upload: the bytes accepted so far and those gathered, not yet taken by libcurl.
     uint64_t total = 0;
-    uint64_t handed = 0;
-    const uint8_t* pending = nullptr;
-    size_t pendingLength = 0;
+    uint64_t accepted = 0;
+    std::unique_ptr<uint8_t[]> sendBuffer;
+    size_t sendBegin = 0;
+    size_t sendEnd = 0;
     bool bodyRequested = false;
     bool readPaused = false;
 
@@ -113,6 +163,8 @@ struct Request : InternetObject {
     bool progressTimerOn = false;
 
     size_t Unread() const { return body.size() - bodyRead; }
+    size_t Gathered() const { return sendEnd - sendBegin; }
+    size_t Room() const { return kSendBufferCap - Gathered(); }
 };
 
 template <typename T>
@@ -131,8 +183,13 @@ inline Request* AsRequest(HINTERNET h) {
 
 // Sets the calling thread's last error and returns false.
 bool FailBool(uint32_t code, const char* text);
+// Gives the request the session's multi and share handles when no other request holds them,
+// else a multi handle of its own. False when none can be made.
+bool TakeTransport(Request& r);
 // Sets the transfer's options from the request, its connection and its session.
 bool Configure(Request& r);
+// Sets the calling thread's last error from the transfer's failed result.
+void SetTransferError(const Request& r);
 // Runs the transfer until `reached` holds. False when the transfer ended without it (the last
 // error tells why) or when nothing moved for the receive time-out.
 bool Drive(Request& r, bool (*reached)(const Request&));

@@ -14,20 +14,19 @@ namespace plat::inet {
 
 namespace {
 
-constexpr int kAbortPollMs = 50;
-
 size_t OnRead(char* buffer, size_t size, size_t count, void* userdata) {
     auto* r = static_cast<Request*>(userdata);
     r->bodyRequested = true;
-    if (r->pendingLength == 0) {
+    const size_t n = std::min(size * count, r->Gathered());
+    if (n == 0) {
         r->readPaused = true;
         return CURL_READFUNC_PAUSE;
     }
-    const size_t n = std::min(size * count, r->pendingLength);
-    std::memcpy(buffer, r->pending, n);
-    r->pending += n;
-    r->pendingLength -= n;
-    r->handed += n;
+    std::memcpy(buffer, r->sendBuffer.get() + r->sendBegin, n);
+    r->sendBegin += n;
+    if (r->sendBegin == r->sendEnd) {
+        r->sendBegin = r->sendEnd = 0;
+    }
     r->lastProgress = Clock::now();
     return n;
 }
@@ -166,81 +165,15 @@ InternetFailure TransferFailure(const Request& r, long osErrno) {
     }
 }
 
-void SetTransferError(Request& r) {
+}  // namespace
+
+void SetTransferError(const Request& r) {
     long osErrno = 0;
     curl_easy_getinfo(r.easy.get(), CURLINFO_OS_ERRNO, &osErrno);
     const char* text = r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(r.result);
     const uint32_t code =
         osErrno != 0 ? static_cast<uint32_t>(osErrno) : kErrorInternetBase + r.result;
     SetInternetLastError(code, text, TransferFailure(r, osErrno));
-}
-
-}  // namespace
-
-bool Drive(Request& r, bool (*reached)(const Request&)) {
-    for (;;) {
-        if (reached(r)) {
-            return true;
-        }
-        if (r.done) {
-            if (r.result != CURLE_OK) {
-                SetTransferError(r);
-            } else {
-                SetInternetLastError(kErrorIncorrectHandleState,
-                                     "the request ended before it got that far");
-            }
-            return false;
-        }
-        int running = 0;
-        const CURLMcode mc = curl_multi_perform(r.multi.get(), &running);
-        if (mc != CURLM_OK) {
-            return FailBool(kErrorInternetBase, curl_multi_strerror(mc));
-        }
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(r.multi.get(), &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == r.easy.get()) {
-                r.done = true;
-                r.result = msg->data.result;
-            }
-        }
-        if (reached(r)) {
-            return true;
-        }
-        if (r.done) {
-            continue;
-        }
-        if (r.connection.abortCheck && r.connection.abortCheck()) {
-            return FailBool(kErrorOperationCancelled, "the caller cancelled the request");
-        }
-        // A caller that may cancel is heard within a short wait, not only when data moves.
-        int waitMs = r.connection.abortCheck ? kAbortPollMs : 1000;
-        if (r.answerDeadline) {
-            // A server that sends a byte now and then keeps the progress timer quiet, not this.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  *r.answerDeadline - Clock::now())
-                                  .count();
-            if (left <= 0) {
-                SetInternetLastError(kErrorTimeout,
-                                     "the answer took longer than the receive time-out",
-                                     InternetFailure::AnswerTimedOut);
-                return false;
-            }
-            waitMs = static_cast<int>(std::min<long long>(waitMs, left));
-        }
-        if (r.progressTimerOn && r.connection.receiveTimeoutMs > 0) {
-            const auto idle =
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.lastProgress)
-                    .count();
-            if (idle >= static_cast<long long>(r.connection.receiveTimeoutMs)) {
-                return FailBool(kErrorTimeout, "no progress within the receive time-out");
-            }
-            waitMs =
-                static_cast<int>(std::min<long long>(waitMs, r.connection.receiveTimeoutMs - idle));
-        }
-        if (curl_multi_poll(r.multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK) {
-            return FailBool(kErrorInternetBase, "curl_multi_poll failed");
-        }
-    }
 }
 
 namespace {
@@ -333,6 +266,11 @@ bool Configure(Request& r) {
     set(CURLOPT_XFERINFODATA, &r);
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_HTTPHEADER, r.headerList.get());
+    // libcurl takes the gathered bytes whole.
+    set(CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(kSendBufferCap));
+    if (r.share) {
+        set(CURLOPT_SHARE, r.share);
+    }
     set(CURLOPT_USERAGENT, s.agent.c_str());
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);

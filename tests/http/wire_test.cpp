@@ -71,19 +71,27 @@ TEST_F(Wire, FileGoesInSlicesOfDesiredSizeWithTheCrlfInTheLast) {
         EXPECT_EQ(request.header("Content-Length"), std::to_string(expected.size()));
 
         // Steps: the head, slices of 10,240 (the last one shorter, with its CRLF), the closing
-        // delimiter. Each slice is one write, so one TLS record.
+        // delimiter.
         std::vector<uint32_t> steps{head};
-        std::vector<uint32_t> records{head};
         for (uint32_t left = size; left > 0; left -= std::min(left, 10240u)) {
             steps.push_back(std::min(left, 10240u));
-            records.push_back(std::min(left, 10240u));
         }
         steps.back() += 2;
         steps.push_back(49);
-        records.push_back(2);
-        records.push_back(49);
         EXPECT_EQ(run.steps, steps) << size;
-        EXPECT_EQ(request.bodyRecords, records) << size;
+
+        // The transport gathers the steps into TLS records of up to 16 KiB: each 64 KiB it
+        // hands on is four full records, so only the last record of a hand-over is shorter.
+        uint64_t carried = 0;
+        size_t shortRecords = 0;
+        for (uint32_t record : request.bodyRecords) {
+            EXPECT_LE(record, 16384u) << size;
+            carried += record;
+            shortRecords += record < 16384u ? 1 : 0;
+        }
+        EXPECT_EQ(carried, expected.size()) << size;
+        EXPECT_LE(shortRecords, (expected.size() + 65535) / 65536) << size;
+        EXPECT_LT(request.bodyRecords.size(), steps.size()) << size;
     }
 }
 
