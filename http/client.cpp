@@ -130,6 +130,10 @@ void CHttpClientT::SetAbortCheck(std::function<bool()> check) {
     m_abortCheck = std::move(check);
 }
 
+void CHttpClientT::SetSession(std::shared_ptr<CHttpSessionT> session) {
+    m_sharedSession = std::move(session);
+}
+
 void CHttpClientT::SetTimeouts(uint32_t dwConnectMs, uint32_t dwReceiveMs) {
     m_dwConnectTimeoutMs = dwConnectMs;
     m_dwReceiveTimeoutMs = dwReceiveMs;

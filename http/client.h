@@ -11,6 +11,7 @@
 #include "http/exceptions.h"
 #include "http/post_stat.h"
 #include "http/response.h"
+#include "http/session.h"
 #include "platform/file.h"
 #include "platform/internet.h"
 
@@ -33,6 +34,10 @@ public:
     void SetSessionParams(const char* szUserAgent, uint32_t dwAccessType = 0,
                           const char* szProxy = nullptr, const char* szProxyBypass = nullptr,
                           uint32_t dwFlags = 0);
+    // The session that contexts begun afterwards connect in, so that they reuse the
+    // connections of its earlier requests; its own settings apply instead of SetSessionParams.
+    // Null (the default): every context opens a session of its own.
+    void SetSession(std::shared_ptr<CHttpSessionT> session);
     // Names, paths and values go out as UTF-8; returns the previous value.
     bool SetUseUtf8(bool bUseUtf8);
     // The code page of the texts given to the client (0: the system's); returns the previous one.
@@ -118,6 +123,7 @@ private:
     std::optional<std::string> m_strProxyUserName;
     std::optional<std::string> m_strProxyPassword;
     std::function<bool()> m_abortCheck;
+    std::shared_ptr<CHttpSessionT> m_sharedSession;
     uint32_t m_dwConnectTimeoutMs = kTimeoutMs;
     uint32_t m_dwReceiveTimeoutMs = kTimeoutMs;
 
@@ -126,7 +132,7 @@ private:
     CHttpPostStatT m_statLive;
     std::vector<std::unique_ptr<ContextFile>> m_arrFiles;
     std::optional<std::string> m_strCurrValue;  // the value of the text parameter in progress
-    plat::UniqueInternetHandle m_hInternet;
+    std::shared_ptr<CHttpSessionT> m_session;
     plat::UniqueInternetHandle m_hConnection;
     plat::UniqueInternetHandle m_hRequest;
     // File data is read ahead into this buffer, up to the end of the file's part; a slice that

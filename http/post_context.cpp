@@ -151,11 +151,14 @@ void CHttpClientT::BeginUploadContext(const char* szUrl, uint32_t dwFlags) {
         body = CheckedAdd(
             body, CheckedAdd(lenB, m_mapParams.Count() > 0 ? kClosingExtra : kEmptyBodyExtra));
 
-        plat::UniqueInternetHandle internet(CHttpToolA::OpenInternet(
-            m_strUserAgent ? m_strUserAgent->c_str() : kDefaultUserAgent, m_dwAccessType,
-            m_strProxy ? m_strProxy->c_str() : nullptr,
-            m_strProxyBypass ? m_strProxyBypass->c_str() : nullptr, m_dwOpenFlags));
-        plat::UniqueInternetHandle connection(OpenConnection(internet.get(), szUrl));
+        std::shared_ptr<CHttpSessionT> session = m_sharedSession;
+        if (!session) {
+            session = std::make_shared<CHttpSessionT>(
+                m_strUserAgent ? m_strUserAgent->c_str() : kDefaultUserAgent, m_dwAccessType,
+                m_strProxy ? m_strProxy->c_str() : nullptr,
+                m_strProxyBypass ? m_strProxyBypass->c_str() : nullptr, m_dwOpenFlags);
+        }
+        plat::UniqueInternetHandle connection(OpenConnection(session->Handle(), szUrl));
         plat::UniqueInternetHandle request(OpenRequest(szUrl, connection.get(), dwFlags));
         CHttpToolA::AddHeader(request.get(), "Content-Type", ContentType());
         CHttpToolA::SendRequestEx(request.get(), body);
@@ -178,7 +181,7 @@ void CHttpClientT::BeginUploadContext(const char* szUrl, uint32_t dwFlags) {
         }
         m_statLive = std::move(live);
         m_arrFiles = std::move(files);
-        m_hInternet = std::move(internet);
+        m_session = std::move(session);
         m_hConnection = std::move(connection);
         m_hRequest = std::move(request);
     } catch (const std::bad_alloc&) {
@@ -207,7 +210,7 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::_ProceedUploadContext(uint32_t nDe
             ThrowHttpErrorByMessage(HttpError::NotSpecified, szMessage);
         }
     };
-    require(m_hInternet != nullptr,
+    require(m_session != nullptr,
             "CHttpClientT::_ProceedUploadContext: m_hInternet can not be NULL.");
     require(m_hConnection != nullptr,
             "CHttpClientT::_ProceedUploadContext: m_hConnection can not be NULL.");
@@ -369,11 +372,11 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::_ReleasePostResponse() {
             HttpError::NotSpecified,
             "CHttpClientT::_ReleasePostResponse: The post context is not active.");
     }
-    plat::UniqueInternetHandle internet = std::move(m_hInternet);
+    std::shared_ptr<CHttpSessionT> session = std::move(m_session);
     plat::UniqueInternetHandle connection = std::move(m_hConnection);
     plat::UniqueInternetHandle request = std::move(m_hRequest);
     _ReleasePostContext();
-    return std::make_unique<CHttpResponseT>(std::move(internet), std::move(connection),
+    return std::make_unique<CHttpResponseT>(std::move(session), std::move(connection),
                                             std::move(request));
 }
 
@@ -397,13 +400,13 @@ bool CHttpClientT::CancelContext() {
     if (!m_statLive.IsActive()) {
         return false;
     }
-    plat::UniqueInternetHandle internet = std::move(m_hInternet);
+    std::shared_ptr<CHttpSessionT> session = std::move(m_session);
     plat::UniqueInternetHandle connection = std::move(m_hConnection);
     plat::UniqueInternetHandle request = std::move(m_hRequest);
     _ReleasePostContext();
     request.reset();
     connection.reset();
-    internet.reset();
+    session.reset();
     return true;
 }
 

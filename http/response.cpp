@@ -5,10 +5,10 @@
 
 namespace Tavon {
 
-CHttpResponseT::CHttpResponseT(plat::UniqueInternetHandle hInternet,
+CHttpResponseT::CHttpResponseT(std::shared_ptr<CHttpSessionT> session,
                                plat::UniqueInternetHandle hConnection,
                                plat::UniqueInternetHandle hRequest)
-    : m_hInternet(std::move(hInternet)),
+    : m_session(std::move(session)),
       m_hConnection(std::move(hConnection)),
       m_hRequest(std::move(hRequest)) {}
 

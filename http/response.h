@@ -1,18 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "http/session.h"
 #include "platform/internet.h"
 
 namespace Tavon {
 
-// The answer to a POST context's request. Owns the request, its connection and its internet
-// handle and closes them in that order when it is destroyed.
+// The answer to a POST context's request. Owns the request and its connection and holds its
+// session; closes them in that order when it is destroyed (the session's handle closes with its
+// last holder).
 class CHttpResponseT {
 public:
-    CHttpResponseT(plat::UniqueInternetHandle hInternet, plat::UniqueInternetHandle hConnection,
+    CHttpResponseT(std::shared_ptr<CHttpSessionT> session, plat::UniqueInternetHandle hConnection,
                    plat::UniqueInternetHandle hRequest);
     CHttpResponseT(const CHttpResponseT&) = delete;
     CHttpResponseT& operator=(const CHttpResponseT&) = delete;
@@ -29,9 +32,9 @@ public:
     static constexpr uint32_t kMaxRead = 10239;
 
 private:
-    // Declared so that destruction closes the request, then the connection, then the internet
-    // handle.
-    plat::UniqueInternetHandle m_hInternet;
+    // Declared so that destruction closes the request, then the connection, then lets go of the
+    // session.
+    std::shared_ptr<CHttpSessionT> m_session;
     plat::UniqueInternetHandle m_hConnection;
     plat::UniqueInternetHandle m_hRequest;
     uint32_t m_dwStatus = 0;
