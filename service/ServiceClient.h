@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "platform/file.h"
 #include "platform/internet.h"
+
+namespace Tavon {
+class CHttpSessionT;
+}
 
 // One request's data, results and the progress state shared with the window that polls it.
 //
@@ -206,4 +211,11 @@ private:
 
     // Makes "cancel unless delivered" and "deliver unless cancelled" one decision.
     std::mutex m_deliveryLock;
+
+    // The internet session this object's requests share, so that one attempt (authentication,
+    // uploads, upload log) goes over one kept-alive connection: made by the first request, let
+    // go after a request that did not succeed, so that the next one connects afresh.
+    std::shared_ptr<Tavon::CHttpSessionT> AttemptSession();
+    std::mutex m_sessionLock;
+    std::shared_ptr<Tavon::CHttpSessionT> m_httpSession;
 };

@@ -19,7 +19,7 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
     std::unique_ptr<Tavon::CHttpResponseT> response;
     const int32_t result = service_request::GuardRequest(
         http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
-            http = service_request::NewHttpClient(true, m_timeout);
+            http = service_request::NewHttpClient(true, m_timeout, AttemptSession());
             const auto cancelled = [this] { return m_bCancel.load(); };
             if (cancellable) {
                 // Also while the service keeps us waiting for its answer.

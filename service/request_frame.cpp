@@ -9,10 +9,15 @@
 
 namespace service_request {
 
-std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8,
-                                                   std::chrono::milliseconds timeout) {
+std::shared_ptr<Tavon::CHttpSessionT> NewSession() {
+    return std::make_shared<Tavon::CHttpSessionT>(plat::ServiceUserAgent().c_str());
+}
+
+std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8, std::chrono::milliseconds timeout,
+                                                   std::shared_ptr<Tavon::CHttpSessionT> session) {
     auto http = std::make_unique<Tavon::CHttpClientT>();
     http->SetSessionParams(plat::ServiceUserAgent().c_str());
+    http->SetSession(std::move(session));
     http->SetUseUtf8(useUtf8);
     const auto ms = static_cast<uint32_t>(timeout.count());
     http->SetTimeouts(ms, ms);

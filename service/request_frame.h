@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http/client.h"
+#include "http/session.h"
 #include "service/ServiceClient.h"
 
 // What the three service requests share: how their HTTP client is set up and how the answer
@@ -37,9 +38,13 @@ inline int32_t QuotientPercent(uint32_t posted, uint32_t total) {
                                              static_cast<double>(total) * 100.0);
 }
 
-// A fresh client with the service's user agent, the system's proxy setting, the given text
-// mode (UTF-8 or the texts' own bytes) and the given connect and receive time-outs.
-std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8, std::chrono::milliseconds timeout);
+// A session with the service's user agent and the system's proxy setting.
+std::shared_ptr<Tavon::CHttpSessionT> NewSession();
+
+// A fresh client in `session` with the given text mode (UTF-8 or the texts' own bytes) and the
+// given connect and receive time-outs.
+std::unique_ptr<Tavon::CHttpClientT> NewHttpClient(bool useUtf8, std::chrono::milliseconds timeout,
+                                                   std::shared_ptr<Tavon::CHttpSessionT> session);
 
 // The whole answer body as text, untrimmed; nullopt when it is longer than the answer cap.
 std::optional<std::string> ReadAnswerText(Tavon::CHttpResponseT& response);

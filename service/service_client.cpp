@@ -1,5 +1,8 @@
 #include "service/ServiceClient.h"
 
+#include "http/session.h"
+#include "service/request_frame.h"
+
 void CServiceClient::AddReceiver(const std::string& name, const std::string& address) {
     m_arrReceiverNames.push_back(name);
     m_arrReceiverAddrs.push_back(address);
@@ -10,6 +13,11 @@ void CServiceClient::AddFile(const std::string& path) {
 }
 
 int CServiceClient::Finish(int32_t result) {
+    if (result != CS_AUTH_OK && result != CS_UPLOAD_OK && result != CS_LOG_OK &&
+        result != CS_DELETE_FAILED) {
+        const std::lock_guard<std::mutex> lock(m_sessionLock);
+        m_httpSession.reset();
+    }
     // The dialog reads the results only after it has seen a final status.
     m_nStatus.store(result, std::memory_order_release);
     return result;
@@ -59,4 +67,12 @@ int CServiceClient::AuthenticateAndUpload() {
         return Finish(CS_CANCELLED);
     }
     return RunUpload();
+}
+
+std::shared_ptr<Tavon::CHttpSessionT> CServiceClient::AttemptSession() {
+    const std::lock_guard<std::mutex> lock(m_sessionLock);
+    if (!m_httpSession) {
+        m_httpSession = service_request::NewSession();
+    }
+    return m_httpSession;
 }

@@ -37,7 +37,7 @@ int CServiceClient::RunUpload() {
     std::unique_ptr<Tavon::CHttpResponseT> response;
     int32_t result = service_request::GuardRequest(
         http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
-            http = service_request::NewHttpClient(true, m_timeout);
+            http = service_request::NewHttpClient(true, m_timeout, AttemptSession());
             m_nPercent.store(0);
             m_nPostedBytes.store(0);
             m_nTotalBytes.store(0);

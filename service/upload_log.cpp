@@ -17,7 +17,7 @@ int CServiceClient::PostUploadLog() {
     const int32_t result = service_request::GuardRequest(
         http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
             // The identifiers and the account go out as their own bytes, not converted to UTF-8.
-            http = service_request::NewHttpClient(false, m_timeout);
+            http = service_request::NewHttpClient(false, m_timeout, AttemptSession());
             m_nPercent.store(0);
             http->AddParam("ma", m_strMailAddr.c_str());
             http->AddParam("axstoken", m_strAccessToken.c_str());
