@@ -117,7 +117,7 @@ NginxServer::NginxServer(const std::string& nginx, const std::filesystem::path& 
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         throw std::runtime_error("cannot start " + nginx);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
