@@ -126,6 +126,14 @@ std::optional<Command> ParseCommandLine(const std::vector<std::string>& args, st
             return cmd;
         }
     }
+    if (verb == "--version") {
+        if (args.size() != 1) {
+            error = "--version takes no arguments";
+            return std::nullopt;
+        }
+        cmd.kind = Command::Kind::Version;
+        return cmd;
+    }
     if (verb == "logout") {
         if (args.size() != 1) {
             error = "logout takes no arguments";
@@ -163,6 +171,7 @@ std::string HelpText() {
   velkari-upload login [MAIL] [--password-stdin]
   velkari-upload logout
   velkari-upload send [OPTIONS] FILE...
+  velkari-upload --version
 
 Sends files to Velkari with the account the uploader window uses.
 
@@ -174,6 +183,7 @@ send       Uploads up to 10 files as a transfer to the recipients, into your my 
            both; then prints the completion dates. The files may reach 524,288,000 bytes
            (500 MiB) in all, that total included, as in the transfer window (the main
            window takes files only below it).
+--version  Prints the version and the service host this build sends to.
 
 send options:
   --to "NAME <ADDR>"           a recipient (up to four; NAME may be left out)
@@ -209,6 +219,10 @@ Exit status:
   9    login or logout could not write the settings file (the message names it)
   130  cancelled with Ctrl-C
 )";
+}
+
+std::string VersionText() {
+    return "velkari-upload " VELKARI_VERSION "\nservice host: " VELKARI_SERVICE_HOST_BUILT "\n";
 }
 
 }  // namespace cli

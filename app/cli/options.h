@@ -34,7 +34,7 @@ struct SendOptions {
 };
 
 struct Command {
-    enum class Kind { Help, Login, Logout, Send } kind = Kind::Help;
+    enum class Kind { Help, Version, Login, Logout, Send } kind = Kind::Help;
     LoginOptions login;
     SendOptions send;
 };
@@ -48,5 +48,8 @@ Recipient ParseRecipient(const std::string& text);
 
 // The --help text, exit codes included.
 std::string HelpText();
+
+// The --version text: the version and the service host this build talks to.
+std::string VersionText();
 
 }  // namespace cli

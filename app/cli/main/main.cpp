@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
         case cli::Command::Kind::Help:
             std::cout << cli::HelpText();
             return cli::kExitOk;
+        case cli::Command::Kind::Version:
+            std::cout << cli::VersionText();
+            return cli::kExitOk;
         case cli::Command::Kind::Logout:
             return cli::RunLogout(settings);
         case cli::Command::Kind::Login:
