@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -86,27 +87,33 @@ void PrintComparison(const char* ours, const Figures& a, const Figures& curl, do
     std::printf("\n");
 }
 
-// The HTTP layer alone and curl -F, each sending `file` as one upload to `url`.
+// The HTTP layer alone and curl -F, each sending `file` as one upload to `url`;
+// `arrivedWhole` tells whether the server read the last request's body whole.
 bool CompareLayer(const char* server, const std::string& url, const std::string& ca,
-                  const std::string& file, double mb) {
+                  const std::string& file, double mb, const std::function<bool()>& arrivedWhole) {
     std::printf("HTTP layer alone vs curl -F, %.0f MB to %s, %d rounds (median)\n", mb, server,
                 kRounds);
     Figures layer, curl;
     for (int i = 0; i < kRounds; ++i) {
         const auto a =
             bench::RunMeasured({VELKARI_HTTP_BENCH_PATH, "--upload-once", url, ca, file}, {});
+        const bool aWhole = arrivedWhole();
         const auto b =
             bench::RunMeasured({"curl", "-sS", "--fail", "-o", "/dev/null", "--cacert", ca, "-F",
                                 "ma=bench@example.jp", "-F", "upfiles[]=@" + file, url},
                                {});
+        const bool bWhole = arrivedWhole();
         if (a.status != 0 || b.status != 0) {
             std::fprintf(stderr, "layer upload %d, curl %d\n", a.status, b.status);
             return false;
         }
         layer.Add(a);
         curl.Add(b);
-        std::printf("  round %d: layer %.2f s (CPU %.2f s), curl %.2f s (CPU %.2f s)\n", i + 1,
-                    a.seconds, a.cpuSeconds, b.seconds, b.cpuSeconds);
+        std::printf(
+            "  round %d: layer %.2f s (CPU %.2f s), all bytes %s; curl %.2f s (CPU %.2f s), all "
+            "bytes %s\n",
+            i + 1, a.seconds, a.cpuSeconds, aWhole ? "yes" : "NO", b.seconds, b.cpuSeconds,
+            bWhole ? "yes" : "NO");
     }
     PrintComparison("layer", layer, curl, mb, true);
     return true;
@@ -304,6 +311,7 @@ int main(int argc, char** argv) {
     const std::string upload = VELKARI_UPLOAD_PATH;
     const std::string big = MakeFile(work, "big.bin", bigMb);
     const double mb = static_cast<double>(bigMb);
+    const uint64_t bigBytes = static_cast<uint64_t>(bigMb) << 20;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     bench::BodySink sink(kAnswers);
@@ -314,12 +322,22 @@ int main(int argc, char** argv) {
         testsupport::TlsServer::Options options;
         options.keepBodies = false;
         testsupport::TlsServer minimal(work.path(), options);
+        const auto minimalGotAll = [&] {
+            const auto seen = minimal.requests();
+            return !seen.empty() && seen.back().complete && seen.back().bodyLength > bigBytes;
+        };
         if (!CompareLayer("the minimal TLS server", minimal.url("/api/post/"),
-                          minimal.caFile().string(), big, mb)) {
+                          minimal.caFile().string(), big, mb, minimalGotAll)) {
             return 1;
         }
     }
-    if (!CompareLayer("nginx", nginx.url("/api/post/"), nginx.caFile().string(), big, mb)) {
+    const auto sinkGotAll = [&] {
+        const auto seen = sink.requests();
+        return !seen.empty() && seen.back().bodyBytes == seen.back().contentLength &&
+               seen.back().contentLength > bigBytes;
+    };
+    if (!CompareLayer("nginx", nginx.url("/api/post/"), nginx.caFile().string(), big, mb,
+                      sinkGotAll)) {
         return 1;
     }
 
