@@ -30,7 +30,8 @@ constexpr const char* kMail = "bench@velkari.example";
 constexpr const char* kPassword = "bench-password";
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 constexpr const char* kTransferGid = "benchtransfer";
-constexpr int kRounds = 3;
+// Rounds per comparison; the two clients take turns at going first.
+constexpr int kRounds = 5;
 
 // The service's answers, for the body sink behind nginx.
 const std::map<std::string, std::string> kAnswers = {
@@ -94,15 +95,31 @@ bool CompareLayer(const char* server, const std::string& url, const std::string&
     std::printf("HTTP layer alone vs curl -F, %.0f MB to %s, %d rounds (median)\n", mb, server,
                 kRounds);
     Figures layer, curl;
+    const std::vector<std::string> ours = {VELKARI_HTTP_BENCH_PATH, "--upload-once", url, ca, file};
+    const std::vector<std::string> theirs = {"curl",
+                                             "-sS",
+                                             "--fail",
+                                             "-o",
+                                             "/dev/null",
+                                             "--cacert",
+                                             ca,
+                                             "-F",
+                                             "ma=bench@example.jp",
+                                             "-F",
+                                             "upfiles[]=@" + file,
+                                             url};
     for (int i = 0; i < kRounds; ++i) {
-        const auto a =
-            bench::RunMeasured({VELKARI_HTTP_BENCH_PATH, "--upload-once", url, ca, file}, {});
-        const bool aWhole = arrivedWhole();
-        const auto b =
-            bench::RunMeasured({"curl", "-sS", "--fail", "-o", "/dev/null", "--cacert", ca, "-F",
-                                "ma=bench@example.jp", "-F", "upfiles[]=@" + file, url},
-                               {});
-        const bool bWhole = arrivedWhole();
+        bench::RunResult a, b;
+        bool aWhole = false, bWhole = false;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + i) % 2 == 0) {
+                a = bench::RunMeasured(ours, {});
+                aWhole = arrivedWhole();
+            } else {
+                b = bench::RunMeasured(theirs, {});
+                bWhole = arrivedWhole();
+            }
+        }
         if (a.status != 0 || b.status != 0) {
             std::fprintf(stderr, "layer upload %d, curl %d\n", a.status, b.status);
             return false;
@@ -223,9 +240,15 @@ bool CompareSend(const std::string& upload, const std::map<std::string, std::str
     size_t cliConnections = 0;
     size_t curlConnections = 0;
     for (int i = 0; i < kRounds; ++i) {
-        const auto a =
-            RunAttempt({upload, "send", "--to", "r@example.jp", file}, env, nginx, sink, bytes);
-        const auto b = RunAttempt(CurlSend(nginx, file), {}, nginx, sink, bytes);
+        Attempt a, b;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + i) % 2 == 0) {
+                a = RunAttempt({upload, "send", "--to", "r@example.jp", file}, env, nginx, sink,
+                               bytes);
+            } else {
+                b = RunAttempt(CurlSend(nginx, file), {}, nginx, sink, bytes);
+            }
+        }
         if (a.run.status != 0 || b.run.status != 0 || a.requests != 3 || b.requests != 3) {
             std::fprintf(stderr, "send: velkari-upload %d (%zu requests), curl %d (%zu requests)\n",
                          a.run.status, a.requests, b.run.status, b.requests);
