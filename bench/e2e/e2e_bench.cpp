@@ -72,20 +72,23 @@ struct Figures {
         cpu.push_back(r.cpuSeconds);
     }
     double Throughput(double mb) const { return mb / Median(seconds); }
+    // The fastest round: what the client does when nothing else on the machine gets in its way.
+    double BestThroughput(double mb) const {
+        return mb / *std::min_element(seconds.begin(), seconds.end());
+    }
     double CpuPerMb(double mb) const { return Median(cpu) * 1000.0 / mb; }
 };
 
-void PrintComparison(const char* ours, const Figures& a, const Figures& curl, double mb,
-                     bool withCpu) {
-    std::printf("  %-15s %7.1f MB/s, client CPU %.2f ms/MB\n", ours, a.Throughput(mb),
-                a.CpuPerMb(mb));
-    std::printf("  %-15s %7.1f MB/s, client CPU %.2f ms/MB\n", "curl", curl.Throughput(mb),
-                curl.CpuPerMb(mb));
-    std::printf("  ratio throughput %.2f (target >= 1.0)", a.Throughput(mb) / curl.Throughput(mb));
-    if (withCpu) {
-        std::printf(", CPU per MB %.2f (target <= 1.0)", a.CpuPerMb(mb) / curl.CpuPerMb(mb));
+void PrintComparison(const char* ours, const Figures& a, const Figures& curl, double mb) {
+    for (const auto& [name, f] : {std::pair{ours, &a}, std::pair{"curl", &curl}}) {
+        std::printf("  %-15s %7.1f MB/s (best round %.1f), client CPU %.2f ms/MB\n", name,
+                    f->Throughput(mb), f->BestThroughput(mb), f->CpuPerMb(mb));
     }
-    std::printf("\n");
+    std::printf(
+        "  ratio throughput %.2f, best rounds %.2f (target >= 1.0); CPU per MB %.2f (target <= "
+        "1.0)\n",
+        a.Throughput(mb) / curl.Throughput(mb), a.BestThroughput(mb) / curl.BestThroughput(mb),
+        a.CpuPerMb(mb) / curl.CpuPerMb(mb));
 }
 
 // The HTTP layer alone and curl -F, each sending `file` as one upload to `url`;
@@ -132,7 +135,7 @@ bool CompareLayer(const char* server, const std::string& url, const std::string&
             i + 1, a.seconds, a.cpuSeconds, aWhole ? "yes" : "NO", b.seconds, b.cpuSeconds,
             bWhole ? "yes" : "NO");
     }
-    PrintComparison("layer", layer, curl, mb, true);
+    PrintComparison("layer", layer, curl, mb);
     return true;
 }
 
@@ -264,7 +267,7 @@ bool CompareSend(const std::string& upload, const std::map<std::string, std::str
             i + 1, a.run.seconds, a.connections, a.allBytes ? "yes" : "NO", b.run.seconds,
             b.connections, b.allBytes ? "yes" : "NO");
     }
-    PrintComparison("velkari-upload", cli, curl, mb, true);
+    PrintComparison("velkari-upload", cli, curl, mb);
     std::printf(
         "  TLS handshakes per attempt of three requests: velkari-upload %zu, curl %zu (target 1 "
         "where the server keeps the connection)\n",
