@@ -43,7 +43,15 @@ std::string InUnit(uint64_t bytes, Unit unit) {
 
 std::string Duration(double seconds) {
     const auto s = static_cast<uint64_t>(std::llround(seconds));
-    const auto two = [](uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    // Inserting the zero (rather than "0" + string) also keeps GCC 12's -Wrestrict quiet in
+    // optimised builds.
+    const auto two = [](uint64_t n) {
+        std::string digits = std::to_string(n);
+        if (n < 10) {
+            digits.insert(digits.begin(), '0');
+        }
+        return digits;
+    };
     if (s >= 3600) {
         return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
     }
