@@ -1,15 +1,12 @@
 #include "app/cli/commands.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/cli/request_runner.h"
 #include "app/cli/terminal.h"
+#include "platform/console.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 #include "ui/logic/account_messages.h"
@@ -34,10 +31,6 @@ void PrintDetail(const std::string& detail) {
     if (!detail.empty()) {
         std::cerr << detail << "\n";
     }
-}
-
-void OnInterrupt(int) {
-    NoteInterrupt();
 }
 
 // Terminal output shows line ends as the terminal expects them.
@@ -76,10 +69,7 @@ bool CheckReadableFiles(const std::vector<std::string>& files) {
 }  // namespace
 
 void InstallInterruptHandler() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGINT, &sa, nullptr);
+    plat::OnInterrupt(NoteInterrupt);
 }
 
 int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {

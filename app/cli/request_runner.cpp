@@ -1,17 +1,15 @@
 #include "app/cli/request_runner.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
 #include "app/cli/options.h"
 #include "app/cli/progress_line.h"
+#include "platform/console.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 
@@ -48,7 +46,7 @@ bool Interrupted() {
 
 void NoteInterrupt() {
     if (g_interrupts.fetch_add(1) >= 1 && !g_requestRunning.load()) {
-        _exit(kExitCancelled);  // a second Ctrl-C with no request that could be harmed
+        plat::ExitNow(kExitCancelled);  // a second Ctrl-C with no request that could be harmed
     }
 }
 
@@ -73,7 +71,7 @@ bool RequestRunner::HandleInterrupts() {
 }
 
 RequestRunner::RequestRunner(CServiceClient& client)
-    : m_client(client), m_showProgress(::isatty(STDERR_FILENO) == 1) {}
+    : m_client(client), m_showProgress(plat::StandardErrorIsTerminal()) {}
 
 uilogic::RunResult RequestRunner::Run() {
     if (Interrupted()) {
@@ -95,7 +93,7 @@ uilogic::RunResult RequestRunner::Run() {
         bool drawn = false;
         for (int tick = 1; !wake.wait_for(lock, kMonitorTick, [&] { return done; }); ++tick) {
             if (HandleInterrupts()) {
-                _exit(kExitCancelled);
+                plat::ExitNow(kExitCancelled);
             }
             if (tick % kDrawEveryTicks != 0 || !m_showProgress ||
                 kind == CServiceClient::RK_UPLOAD_LOG ||
@@ -124,7 +122,7 @@ uilogic::RunResult RequestRunner::Run() {
     monitor.join();
     g_requestRunning.store(false);
     if (g_interrupts.load() >= 2) {
-        _exit(kExitCancelled);  // the file in hand was finished; the rest are kept
+        plat::ExitNow(kExitCancelled);  // the file in hand was finished; the rest are kept
     }
     if (m_cancelRefused) {
         // That Ctrl-C could not stop anything: the attempt goes on as answered, and a new

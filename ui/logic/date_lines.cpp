@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/local_time.h"
 #include "res/strings.h"
 
 namespace uilogic {
@@ -53,7 +54,7 @@ std::string FormatDateLine(const std::string& format, const std::string& seconds
     }
     const time_t time = static_cast<time_t>(seconds);
     std::tm local{};
-    if (localtime_r(&time, &local) == nullptr) {
+    if (!plat::ToLocalTime(time, local)) {
         return {};
     }
     char buffer[kMaxDateLineBytes + 1];
