@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
-// Code pages. The system code page (0) is UTF-8 here; 932 (Japanese, via iconv "CP932") is
-// available wherever a code page is given.
+// Code pages. The system code page (0) is UTF-8: the program's texts are UTF-8 on every
+// system (on Windows the layer speaks UTF-16 to the system, whatever its ANSI code page is);
+// 932 (Japanese: iconv "CP932" on Linux, the system's own table on Windows) is available
+// wherever a code page is given.
 namespace plat {
 
 inline constexpr uint32_t kCodePageSystem = 0;

@@ -7,7 +7,8 @@
 #include <string_view>
 
 // Files as the upload reads, locks and removes them. Failures set errno, which is the system
-// error reported (LastSystemError).
+// error reported (LastSystemError); on Windows the system's error is translated to its errno
+// value, so that callers compare one set of values everywhere.
 namespace plat {
 
 using FileHandle = int;

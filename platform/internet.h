@@ -9,6 +9,9 @@
 // with the total body length, then every write hands one slice over and returns once the
 // transport has taken all of it. Every call that fails returns false or null and sets the
 // calling thread's last error (InternetLastError).
+// On Windows (platform/win/internet.cpp) each call forwards to its WinInet namesake and the last
+// error is WinInet's or the system's own code; how the abort check and the time-outs are kept
+// there is said in that file.
 namespace plat {
 
 struct InternetObject;

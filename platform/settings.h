@@ -10,9 +10,13 @@ namespace plat {
 // "axstok", in the form Qt's QSettings reads and writes. Nothing is cached: every read goes to
 // the file, so every reader sees the latest write. The file is kept at mode 0600 in a 0700
 // folder and replaced atomically; other groups and keys in it are kept.
+// On Windows the "file" is a registry key of the current user (its full name, beginning with
+// "HKEY_CURRENT_USER\"), the group a key below it and the values REG_SZ, as the framework
+// the program was first written with keeps its profile.
 class SettingsStore {
 public:
-    // $XDG_CONFIG_HOME (or ~/.config)/Quillmark/velkariuploader/velkariuploader.ini
+    // $XDG_CONFIG_HOME (or ~/.config)/Quillmark/velkariuploader/velkariuploader.ini; on Windows
+    // HKEY_CURRENT_USER\Software\Quillmark\velkariuploader\velkariuploader
     static std::filesystem::path DefaultFile();
 
     SettingsStore();  // uses DefaultFile() as it is at construction

@@ -1,0 +1,9 @@
+#include "platform/local_time.h"
+
+namespace plat {
+
+bool ToLocalTime(std::time_t time, std::tm& local) {
+    return ::localtime_s(&local, &time) == 0;
+}
+
+}  // namespace plat
