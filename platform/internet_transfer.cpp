@@ -31,6 +31,13 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* userdata) {
     return n;
 }
 
+// libcurl asks to start the body again when a reused connection turns out dead once part of
+// it is out; what was handed over is gone, so the request fails instead of sending a body that
+// does not begin at its beginning.
+int OnSeek(void*, curl_off_t, int) {
+    return CURL_SEEKFUNC_CANTSEEK;
+}
+
 size_t OnWrite(char* data, size_t size, size_t count, void* userdata) {
     auto* r = static_cast<Request*>(userdata);
     const size_t n = size * count;
@@ -156,6 +163,7 @@ InternetFailure TransferFailure(const Request& r, long osErrno) {
             // No overall transfer time-out is set: only the connect time-out ends a transfer so.
             return InternetFailure::ConnectTimedOut;
         case CURLE_GOT_NOTHING:
+        case CURLE_SEND_FAIL_REWIND:  // a reused connection died under the body (see OnSeek)
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
@@ -258,6 +266,7 @@ bool Configure(Request& r) {
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.total));
     set(CURLOPT_READFUNCTION, &OnRead);
     set(CURLOPT_READDATA, &r);
+    set(CURLOPT_SEEKFUNCTION, &OnSeek);
     set(CURLOPT_WRITEFUNCTION, &OnWrite);
     set(CURLOPT_WRITEDATA, &r);
     set(CURLOPT_HEADERFUNCTION, &OnHeader);
