@@ -158,14 +158,19 @@ bool TlsServer::waitForRequests(size_t count, std::chrono::milliseconds timeout)
     }
 }
 
+bool TlsServer::Pause(std::chrono::milliseconds interval) const {
+    // Small steps, so that stopping the server is not held up by a long interval.
+    const auto next = std::chrono::steady_clock::now() + interval;
+    while (!m_stop && std::chrono::steady_clock::now() < next) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(10), next - std::chrono::steady_clock::now()));
+    }
+    return !m_stop;
+}
+
 bool TlsServer::Drip(void* ssl, const std::string& data, std::chrono::milliseconds interval) {
     for (char byte : data) {
-        // Small steps, so that stopping the server is not held up by a long interval.
-        const auto next = std::chrono::steady_clock::now() + interval;
-        while (!m_stop && std::chrono::steady_clock::now() < next) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (m_stop || !WriteAll(static_cast<SSL*>(ssl), std::string(1, byte))) {
+        if (!Pause(interval) || !WriteAll(static_cast<SSL*>(ssl), std::string(1, byte))) {
             return false;
         }
     }
@@ -216,6 +221,10 @@ void TlsServer::serve(int fd) {
     if (rc <= 0) {
         return;
     }
+    const size_t connection = ++m_connections;
+    if (SSL_session_reused(ssl.get())) {
+        ++m_resumed;
+    }
     const auto readSome = [&](std::string& buffer) {
         char data[64 * 1024];
         int n = 0;
@@ -237,6 +246,7 @@ void TlsServer::serve(int fd) {
             }
         }
         ReceivedRequest request;
+        request.connection = connection;
         const std::string head = buffer.substr(0, headEnd);
         buffer.erase(0, headEnd + 4);
         size_t lineEnd = head.find("\r\n");
@@ -264,8 +274,13 @@ void TlsServer::serve(int fd) {
         const uint64_t length = std::stoull(request.header("Content-Length").value_or("0"));
         const uint64_t stopAt = std::min(length, options.closeAfterBodyBytes.value_or(length));
         bool alive = true;
+        m_bodyBytesSoFar = 0;
         while (request.bodyLength < stopAt) {
             if (buffer.empty()) {
+                if (options.readPause.count() > 0 && !Pause(options.readPause)) {
+                    alive = false;
+                    break;
+                }
                 if (!readSome(buffer)) {
                     alive = false;
                     break;
@@ -281,6 +296,7 @@ void TlsServer::serve(int fd) {
             }
             buffer.erase(0, take);
             request.bodyLength += take;
+            m_bodyBytesSoFar = request.bodyLength;
         }
         request.complete = request.bodyLength == length;
         {
@@ -296,6 +312,7 @@ void TlsServer::serve(int fd) {
         const std::string answerHead =
             "HTTP/1.1 " + std::to_string(options.status) + " " + options.reason +
             "\r\nContent-Type: text/plain\r\n" +
+            (options.closeAfterAnswer ? "Connection: close\r\n" : "") +
             "Content-Length: " + std::to_string(options.responseBody.size()) + "\r\n\r\n";
         if (options.dripInterval.count() > 0) {
             const std::string dripped =
@@ -306,7 +323,8 @@ void TlsServer::serve(int fd) {
             }
             continue;
         }
-        if (!WriteAll(ssl.get(), answerHead + options.responseBody)) {
+        if (!WriteAll(ssl.get(), answerHead + options.responseBody) || options.closeAfterAnswer) {
+            SSL_shutdown(ssl.get());
             return;
         }
     }

@@ -30,6 +30,7 @@ struct ReceivedRequest {
     // are kept): one client write of up to 16 KiB is one record.
     std::vector<uint32_t> bodyRecords;
     bool complete = false;  // the whole announced body arrived
+    size_t connection = 0;  // which connection carried it: 1 for the server's first, and so on
     // The value of the first header of that name (case-insensitive).
     std::optional<std::string> header(const std::string& name) const;
     size_t headerCount(const std::string& name) const;
@@ -52,6 +53,11 @@ public:
         // unless dripBodyOnly.
         std::chrono::milliseconds dripInterval{0};
         bool dripBodyOnly = false;
+        // Wait this long after each read of a body: a slow reader, so that the client's
+        // buffers fill.
+        std::chrono::milliseconds readPause{0};
+        // Close the connection after each answer (and say so in it).
+        bool closeAfterAnswer = false;
         // The certificate the server is made with (given to the constructor only).
         standin::CertificateFields certificate;
     };
@@ -71,6 +77,12 @@ public:
     std::vector<ReceivedRequest> requests() const;
     // Waits until `count` requests have been read (complete or not).
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // Connections accepted whose TLS handshake completed, and how many of those handshakes
+    // resumed an earlier TLS session.
+    size_t connections() const { return m_connections.load(); }
+    size_t resumedHandshakes() const { return m_resumed.load(); }
+    // Body bytes read so far of the request being read now.
+    uint64_t bodyBytesSoFar() const { return m_bodyBytesSoFar.load(); }
 
 private:
     void run();
@@ -78,6 +90,8 @@ private:
     // Writes `data` a byte at a time, `interval` apart; false when the client went or the
     // server stops.
     bool Drip(void* ssl, const std::string& data, std::chrono::milliseconds interval);
+    // Waits `interval` in short steps; false once the server stops.
+    bool Pause(std::chrono::milliseconds interval) const;
 
     std::filesystem::path m_certFile;
     std::filesystem::path m_keyFile;
@@ -85,6 +99,9 @@ private:
     int m_listen = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<size_t> m_connections{0};
+    std::atomic<size_t> m_resumed{0};
+    std::atomic<uint64_t> m_bodyBytesSoFar{0};
     mutable std::mutex m_mutex;
     Options m_options;
     std::vector<ReceivedRequest> m_requests;
