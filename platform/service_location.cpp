@@ -63,4 +63,16 @@ std::optional<std::string> ServiceCaFile() {
     return CurrentServiceLocation().caFile;
 }
 
+std::string ServiceEnvironmentHelp() {
+    return "Environment:\n"
+           "  VELKARI_SERVICE_URL  https://host[:port] of the service to use instead of\n"
+           "                       the built-in host\n"
+#ifdef _WIN32
+           "  VELKARI_CA_FILE      has no meaning on Windows: the system's certificate store\n"
+           "                       decides which servers are trusted\n";
+#else
+           "  VELKARI_CA_FILE      a PEM bundle trusted instead of the system's certificates\n";
+#endif
+}
+
 }  // namespace plat

@@ -33,7 +33,12 @@ std::string ServiceUrl(std::string_view path);
 // The user agent of every service request: the domain followed by " uploader Core.1.02".
 std::string ServiceUserAgent();
 
-// The CA bundle to trust instead of the system store, if one is configured.
+// The CA bundle to trust instead of the system store, if one is configured. The Windows internet
+// layer does not use it: there the system's certificate store alone decides.
 std::optional<std::string> ServiceCaFile();
+
+// What the environment variables above do in this build, as lines for a program's --help,
+// beginning with a heading.
+std::string ServiceEnvironmentHelp();
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/service_location.h"
+
 namespace cli {
 
 namespace {
@@ -204,6 +206,8 @@ subject 255 and the message 1024.
 Progress is shown on standard error when it is a terminal. Ctrl-C cancels the running request
 (nothing is removed).
 
+)" + plat::ServiceEnvironmentHelp() +
+           R"(
 Exit status:
   0    sent
   1    sent, but the history file could not be written

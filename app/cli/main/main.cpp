@@ -4,11 +4,13 @@
 
 #include "app/cli/commands.h"
 #include "app/cli/options.h"
+#include "platform/console.h"
 #include "platform/service_location.h"
 #include "ui/logic/account_messages.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    plat::PrepareConsoleOutput();
+    const std::vector<std::string> args = plat::CommandLineArguments(argc, argv);
     std::string error;
     const auto command = cli::ParseCommandLine(args, error);
     if (!command) {
