@@ -73,6 +73,10 @@ bool RewindFile(FileHandle hFile) {
     return ::lseek(hFile, 0, SEEK_SET) == 0;
 }
 
+std::filesystem::path FilePath(std::string_view utf8) {
+    return std::filesystem::path(std::string(utf8));
+}
+
 std::string_view FileBaseName(std::string_view path) {
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);

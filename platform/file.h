@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +28,17 @@ std::optional<uint64_t> FileSize(FileHandle hFile);
 std::optional<size_t> ReadFile(FileHandle hFile, void* pBuffer, size_t nLength);
 bool RewindFile(FileHandle hFile);
 uint32_t LastSystemError();
+
+// Whether text files of this system end their lines with CR LF.
+#ifdef _WIN32
+inline constexpr bool kTextLinesEndWithCrLf = true;
+#else
+inline constexpr bool kTextLinesEndWithCrLf = false;
+#endif
+
+// A path for the standard library from the program's UTF-8 text (on Windows the narrow forms of
+// the standard library would read it in the ANSI code page).
+std::filesystem::path FilePath(std::string_view utf8);
 
 // The file's own name: what follows the last folder separator of `path` (all of it when there
 // is none).

@@ -7,6 +7,7 @@
 #include "app/cli/request_runner.h"
 #include "app/cli/terminal.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 #include "ui/logic/account_messages.h"
@@ -45,7 +46,7 @@ std::string WithoutCarriageReturns(std::string text) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(plat::FilePath(path), std::ios::binary);
     if (!in) {
         return false;
     }

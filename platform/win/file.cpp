@@ -125,6 +125,11 @@ bool RewindFile(FileHandle hFile) {
     return true;
 }
 
+std::filesystem::path FilePath(std::string_view utf8) {
+    const auto wide = win::Widen(utf8);
+    return wide ? std::filesystem::path(*wide) : std::filesystem::path(std::string(utf8));
+}
+
 std::string_view FileBaseName(std::string_view path) {
     // The texts are UTF-8 here, so a backslash is never the second byte of a character.
     const size_t cut = path.find_last_of("/\\:");

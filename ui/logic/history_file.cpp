@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/file.h"
 #include "res/strings.h"
 
 namespace uilogic {
@@ -24,9 +25,7 @@ std::string ApplyLineEnds(std::string_view text, LineEnds ends) {
 }
 
 std::string HistoryFilePath(const std::string& chosenPath) {
-    const auto slash = chosenPath.rfind('/');
-    const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
-    if (chosenPath.find('.', nameStart) == std::string::npos) {
+    if (plat::FileBaseName(chosenPath).find('.') == std::string_view::npos) {
         return chosenPath + ".txt";
     }
     return chosenPath;
@@ -38,11 +37,11 @@ bool ReplacesUnchosenFile(const std::string& chosenPath) {
         return false;
     }
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    return std::filesystem::exists(std::filesystem::symlink_status(plat::FilePath(path), ec));
 }
 
 bool WriteHistoryFile(const std::string& path, std::string_view text, LineEnds ends) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(plat::FilePath(path), std::ios::binary | std::ios::trunc);
     if (!out) {
         return false;
     }

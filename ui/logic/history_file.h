@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace uilogic {
 
 // How line ends are written into a text file.
@@ -12,14 +14,15 @@ enum class LineEnds {
 };
 
 // The convention of the platform this program is built for.
-inline constexpr LineEnds kPlatformLineEnds = LineEnds::Unchanged;
+inline constexpr LineEnds kPlatformLineEnds =
+    plat::kTextLinesEndWithCrLf ? LineEnds::CrLf : LineEnds::Unchanged;
 
 // `text` in the convention `ends`.
 std::string ApplyLineEnds(std::string_view text, LineEnds ends);
 
 // The file the history goes to for a path chosen in the save dialog: ".txt" is appended when
-// the chosen file name (the part after the last '/') has no "."; a dot in a folder name does
-// not count.
+// the chosen file name (the part after the last folder separator) has no "."; a dot in a folder
+// name does not count.
 std::string HistoryFilePath(const std::string& chosenPath);
 
 // True when saving to `chosenPath` would replace a file the user did not pick: ".txt" is added to

@@ -13,11 +13,11 @@ namespace uilogic {
 
 uint64_t FileSizeOf(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::status(plat::FilePath(path), ec);
     if (ec || !std::filesystem::is_regular_file(status)) {
         return 0;
     }
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(plat::FilePath(path), ec);
     return ec ? 0 : static_cast<uint64_t>(size);
 }
 
@@ -41,7 +41,7 @@ unsigned CheckFileToTake(const std::string& path) {
     // The status first, so that a FIFO or device is never opened at all (opening some devices
     // acts on them).
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) {
+    if (!std::filesystem::is_regular_file(std::filesystem::status(plat::FilePath(path), ec))) {
         return IDS_ERR_NOT_A_FILE;
     }
     const plat::FileHandle file = plat::OpenFileForRead(path.c_str());
