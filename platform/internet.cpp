@@ -17,17 +17,6 @@ using namespace inet;
 
 namespace {
 
-struct LastError {
-    uint32_t code = 0;
-    std::string text;
-    InternetFailure failure = InternetFailure::None;
-};
-
-LastError& ThreadLastError() {
-    thread_local LastError error;
-    return error;
-}
-
 HINTERNET Fail(uint32_t code, const char* text) {
     SetInternetLastError(code, text);
     return nullptr;
@@ -43,35 +32,6 @@ HINTERNET Release(std::unique_ptr<InternetObject> object) {
 }
 
 }  // namespace
-
-uint32_t InternetLastError() {
-    return ThreadLastError().code;
-}
-
-const char* InternetLastErrorText() {
-    return ThreadLastError().text.c_str();
-}
-
-InternetFailure InternetLastFailure() {
-    return ThreadLastError().failure;
-}
-
-void SetInternetLastError(uint32_t dwError, const char* szText) {
-    InternetFailure failure = InternetFailure::Other;
-    if (dwError == kErrorTimeout) {
-        failure = InternetFailure::ReceiveTimedOut;
-    } else if (dwError == kErrorOperationCancelled) {
-        failure = InternetFailure::Cancelled;
-    }
-    SetInternetLastError(dwError, szText, failure);
-}
-
-void SetInternetLastError(uint32_t dwError, const char* szText, InternetFailure failure) {
-    LastError& e = ThreadLastError();
-    e.code = dwError;
-    e.text = szText ? szText : "";
-    e.failure = failure;
-}
 
 HINTERNET InternetOpen(const char* szAgent, uint32_t dwAccessType, const char* szProxy,
                        const char* szProxyBypass, uint32_t /*dwFlags*/) {

@@ -48,10 +48,6 @@ std::filesystem::path SettingsStore::DefaultFile() {
     return base / "Quillmark" / "velkariuploader" / "velkariuploader.ini";
 }
 
-SettingsStore::SettingsStore() : m_file(DefaultFile()) {}
-
-SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
-
 std::string SettingsStore::Read(const std::string& section, const std::string& key,
                                 const std::string& def) const {
     const auto text = ReadRegularFile(m_file, kMaxFileBytes);
@@ -68,15 +64,6 @@ std::string SettingsStore::Read(const std::string& section, const std::string& k
     }
     auto value = DecodeIniString(*raw);
     return value ? std::move(*value) : def;
-}
-
-bool SettingsStore::Write(const std::string& section, const std::string& key,
-                          const std::string& value) const {
-    return WriteValues({{section, key, value}});
-}
-
-bool SettingsStore::StoreAccount(const std::string& mail, const std::string& token) const {
-    return WriteValues({{"common", "mailadrs", mail}, {"common", "axstok", token}});
 }
 
 bool SettingsStore::WriteValues(const std::initializer_list<Value>& values) const {

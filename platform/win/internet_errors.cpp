@@ -1,5 +1,4 @@
-// The calling thread's last internet error, and what a WinInet error code tells about the
-// failure.
+// What a WinInet error code tells about the failure, and the system's text for it.
 #include <windows.h>
 
 #include <wininet.h>
@@ -12,17 +11,6 @@
 namespace plat {
 
 namespace {
-
-struct LastError {
-    uint32_t code = 0;
-    std::string text;
-    InternetFailure failure = InternetFailure::None;
-};
-
-LastError& ThreadLastError() {
-    thread_local LastError error;
-    return error;
-}
 
 // The system's text for a WinInet or system error, without its line end.
 std::string SystemText(uint32_t code) {
@@ -42,35 +30,6 @@ std::string SystemText(uint32_t code) {
 }
 
 }  // namespace
-
-uint32_t InternetLastError() {
-    return ThreadLastError().code;
-}
-
-const char* InternetLastErrorText() {
-    return ThreadLastError().text.c_str();
-}
-
-InternetFailure InternetLastFailure() {
-    return ThreadLastError().failure;
-}
-
-void SetInternetLastError(uint32_t dwError, const char* szText) {
-    InternetFailure failure = InternetFailure::Other;
-    if (dwError == kErrorTimeout) {
-        failure = InternetFailure::ReceiveTimedOut;
-    } else if (dwError == kErrorOperationCancelled) {
-        failure = InternetFailure::Cancelled;
-    }
-    SetInternetLastError(dwError, szText, failure);
-}
-
-void SetInternetLastError(uint32_t dwError, const char* szText, InternetFailure failure) {
-    LastError& e = ThreadLastError();
-    e.code = dwError;
-    e.text = szText ? szText : "";
-    e.failure = failure;
-}
 
 namespace win {
 

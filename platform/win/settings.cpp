@@ -87,10 +87,6 @@ std::filesystem::path SettingsStore::DefaultFile() {
         "HKEY_CURRENT_USER\\Software\\Quillmark\\velkariuploader\\velkariuploader");
 }
 
-SettingsStore::SettingsStore() : m_file(DefaultFile()) {}
-
-SettingsStore::SettingsStore(std::filesystem::path file) : m_file(std::move(file)) {}
-
 std::string SettingsStore::Read(const std::string& section, const std::string& key,
                                 const std::string& def) const {
     const auto keyName = GroupKey(m_file, section);
@@ -99,15 +95,6 @@ std::string SettingsStore::Read(const std::string& section, const std::string& k
     }
     auto value = ReadValue(*keyName, key);
     return value ? std::move(*value) : def;
-}
-
-bool SettingsStore::Write(const std::string& section, const std::string& key,
-                          const std::string& value) const {
-    return WriteValues({{section, key, value}});
-}
-
-bool SettingsStore::StoreAccount(const std::string& mail, const std::string& token) const {
-    return WriteValues({{"common", "mailadrs", mail}, {"common", "axstok", token}});
 }
 
 // The registry has no change of several values in one step: when a later value cannot be
