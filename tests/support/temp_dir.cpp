@@ -2,9 +2,6 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 namespace testsupport {
@@ -26,33 +23,6 @@ TempDir::~TempDir() {
                                      std::filesystem::perm_options::add, ec);
     }
     std::filesystem::remove_all(m_path, ec);
-}
-
-std::filesystem::path TempDir::writeFile(const std::string& name, const std::string& bytes) const {
-    auto p = m_path / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return p;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string makeBytes(size_t size, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(size, '\0');
-    for (auto& c : s) {
-        c = static_cast<char>(gen() & 0xFF);
-    }
-    return s;
 }
 
 }  // namespace testsupport
