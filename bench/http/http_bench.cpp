@@ -1,8 +1,12 @@
-// Uploads a 200 MB file through CHttpClientT in 10,240-byte steps and with `curl -F` to the
-// same local HTTPS server, three times each, and prints both throughputs and their ratio; then
-// the peak RSS of a 10 MB and a 400 MB upload, each measured in a child process of its own.
+// Uploads a file (200 MB unless told) through CHttpClientT in 10,240-byte steps and with
+// `curl -F` to the same HTTPS server, in alternating rounds, and prints the median throughput
+// and client CPU per MB of both and their ratios; then the peak RSS of a 10 MB and a 400 MB
+// upload, each measured in a child process of its own.
 //
-//   bench_http [work folder]
+//   bench_http [--url URL --cacert PEM] [--size MB] [--rounds N] [work folder]
+//
+// Without --url the server is the minimal TLS server of the tests, in this process; with it,
+// any HTTPS server that reads and discards the body (nginx, say).
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -12,8 +16,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,29 +123,83 @@ long PeakRssOfUpload(const std::string& self, const std::string& url, const std:
     return kib;
 }
 
+struct Options {
+    std::optional<std::string> url;
+    std::optional<std::string> caFile;
+    uint64_t megabytes = 200;
+    int rounds = 5;
+    std::optional<std::filesystem::path> work;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--url" && hasValue) {
+            o.url = argv[++i];
+        } else if (a == "--cacert" && hasValue) {
+            o.caFile = argv[++i];
+        } else if (a == "--size" && hasValue) {
+            o.megabytes = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--rounds" && hasValue) {
+            o.rounds = std::atoi(argv[++i]);
+        } else if (!a.empty() && a[0] != '-' && !o.work) {
+            o.work = a;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.url.has_value() != o.caFile.has_value() || o.megabytes == 0 || o.rounds < 1) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--upload-once") {
         return UploadOnce(argv[2], argv[3], argv[4]);
     }
+    const auto options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: bench_http [--url URL --cacert PEM] [--size MB] [--rounds N] "
+                     "[work folder]\n");
+        return 2;
+    }
     testsupport::TempDir temp;
-    const std::filesystem::path work = argc > 1 ? std::filesystem::path(argv[1]) : temp.path();
+    const std::filesystem::path work = options->work.value_or(temp.path());
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
-    testsupport::TlsServer::Options options;
-    options.keepBodies = false;
-    testsupport::TlsServer server(work, options);
-    setenv("VELKARI_CA_FILE", server.caFile().c_str(), 1);
-    const std::string url = server.url("/api/post/");
+    std::unique_ptr<testsupport::TlsServer> server;
+    std::string url;
+    std::string caFile;
+    if (options->url) {
+        url = *options->url;
+        caFile = *options->caFile;
+    } else {
+        testsupport::TlsServer::Options serverOptions;
+        serverOptions.keepBodies = false;
+        server = std::make_unique<testsupport::TlsServer>(work, serverOptions);
+        url = server->url("/api/post/");
+        caFile = server->caFile().string();
+    }
+    setenv("VELKARI_CA_FILE", caFile.c_str(), 1);
 
-    const auto big = work / "upload-200m.bin";
-    WriteFile(big, 200 * kMiB);
-    const double megabytes = 200.0;
+    const auto big = work / "upload-bench.bin";
+    WriteFile(big, options->megabytes * kMiB);
+    const double megabytes = static_cast<double>(options->megabytes);
 
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (int round = 0; round < 3; ++round) {
+    std::vector<double> ours, theirs, ourCpu, theirCpu;
+    for (int round = 0; round < options->rounds; ++round) {
         auto start = Clock::now();
         const double cpuBefore = ThreadCpuSeconds();
         if (UploadWithClient(url, big.string()) != 200) {
@@ -146,35 +207,38 @@ int main(int argc, char** argv) {
             return 1;
         }
         ours.push_back(megabytes / Seconds(start));
-        const double ourCpu = ThreadCpuSeconds() - cpuBefore;
+        ourCpu.push_back((ThreadCpuSeconds() - cpuBefore) * 1000 / megabytes);
 
         start = Clock::now();
         double curlCpu = 0;
-        const int rc = Run({"curl", "-sS", "-o", "/dev/null", "--cacert", server.caFile().string(),
-                            "-F", "ma=bench@example.jp", "-F", "upfiles[]=@" + big.string(), url},
+        const int rc = Run({"curl", "-sS", "-o", "/dev/null", "--cacert", caFile, "-F",
+                            "ma=bench@example.jp", "-F", "upfiles[]=@" + big.string(), url},
                            &curlCpu);
         if (rc != 0) {
             std::fprintf(stderr, "curl upload failed (%d)\n", rc);
             return 1;
         }
         theirs.push_back(megabytes / Seconds(start));
+        theirCpu.push_back(curlCpu * 1000 / megabytes);
         std::printf(
-            "round %d: CHttpClientT %.1f MB/s (client CPU %.2f s), curl -F %.1f MB/s (CPU %.2f "
-            "s)\n",
-            round + 1, ours.back(), ourCpu, theirs.back(), curlCpu);
+            "round %d: CHttpClientT %.1f MB/s (client CPU %.2f ms/MB), curl -F %.1f MB/s (CPU "
+            "%.2f ms/MB)\n",
+            round + 1, ours.back(), ourCpu.back(), theirs.back(), theirCpu.back());
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    std::printf("median: CHttpClientT %.1f MB/s, curl -F %.1f MB/s, ratio %.2f (target >= 0.9)\n",
-                ours[1], theirs[1], ours[1] / theirs[1]);
+    const double rate = Median(ours), curlRate = Median(theirs);
+    const double cpu = Median(ourCpu), curlCpuPerMb = Median(theirCpu);
+    std::printf(
+        "median of %d: CHttpClientT %.1f MB/s, curl -F %.1f MB/s, ratio %.2f (target >= 1.0); "
+        "client CPU %.2f ms/MB, curl -F %.2f ms/MB, ratio %.2f (target <= 1.0)\n",
+        options->rounds, rate, curlRate, rate / curlRate, cpu, curlCpuPerMb, cpu / curlCpuPerMb);
     std::filesystem::remove(big);
 
     const auto small = work / "upload-10m.bin";
     const auto large = work / "upload-400m.bin";
     WriteFile(small, 10 * kMiB);
     WriteFile(large, 400 * kMiB);
-    const long rssSmall = PeakRssOfUpload(self, url, server.caFile().string(), small.string());
-    const long rssLarge = PeakRssOfUpload(self, url, server.caFile().string(), large.string());
+    const long rssSmall = PeakRssOfUpload(self, url, caFile, small.string());
+    const long rssLarge = PeakRssOfUpload(self, url, caFile, large.string());
     std::filesystem::remove(small);
     std::filesystem::remove(large);
     if (rssSmall < 0 || rssLarge < 0) {
