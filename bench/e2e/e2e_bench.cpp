@@ -145,54 +145,25 @@ std::vector<std::string> CurlSend(const bench::NginxServer& nginx, const std::st
     const std::string ca = nginx.caFile().string();
     const std::string ma = std::string("ma=") + kMail;
     const std::string token = std::string("axstoken=") + kToken;
-    return {"curl",
-            "-sS",
-            "--fail",
-            "--cacert",
-            ca,
-            "-o",
-            "/dev/null",
-            "-F",
-            ma,
-            "-F",
-            token,
-            nginx.url("/api/userauth/"),
-            "--next",
-            "-sS",
-            "--fail",
-            "--cacert",
-            ca,
-            "-o",
-            "/dev/null",
-            "-F",
-            ma,
-            "-F",
-            token,
-            "-F",
-            "subject=",
-            "-F",
-            "message=",
-            "-F",
-            "receiver[]=",
-            "-F",
-            "address[]=r@example.jp",
-            "-F",
-            "upfiles[]=@" + file,
-            nginx.url("/api/post/"),
-            "--next",
-            "-sS",
-            "--fail",
-            "--cacert",
-            ca,
-            "-o",
-            "/dev/null",
-            "-F",
-            ma,
-            "-F",
-            token,
-            "-F",
-            std::string("gid[]=") + kTransferGid,
-            nginx.url("/api/log/uploader.php")};
+    std::vector<std::string> args = {"curl"};
+    // One request's options; each after the first starts with --next.
+    const auto request = [&](const std::string& path, std::vector<std::string> fields) {
+        if (args.size() > 1) {
+            args.push_back("--next");
+        }
+        args.insert(args.end(),
+                    {"-sS", "--fail", "--cacert", ca, "-o", "/dev/null", "-F", ma, "-F", token});
+        for (auto& field : fields) {
+            args.push_back("-F");
+            args.push_back(std::move(field));
+        }
+        args.push_back(nginx.url(path));
+    };
+    request("/api/userauth/", {});
+    request("/api/post/", {"subject=", "message=", "receiver[]=", "address[]=r@example.jp",
+                           "upfiles[]=@" + file});
+    request("/api/log/uploader.php", {std::string("gid[]=") + kTransferGid});
+    return args;
 }
 
 // One attempt of three requests as nginx and the sink saw it.
