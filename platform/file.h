@@ -37,7 +37,8 @@ inline constexpr bool kTextLinesEndWithCrLf = false;
 #endif
 
 // A path for the standard library from the program's UTF-8 text (on Windows the narrow forms of
-// the standard library would read it in the ANSI code page).
+// the standard library would read it in the ANSI code page). On Windows, text that is not UTF-8
+// gives an empty path, which names no file.
 std::filesystem::path FilePath(std::string_view utf8);
 
 // The file's own name: what follows the last folder separator of `path` (all of it when there

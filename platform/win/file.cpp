@@ -126,8 +126,9 @@ bool RewindFile(FileHandle hFile) {
 }
 
 std::filesystem::path FilePath(std::string_view utf8) {
+    // Text that is not UTF-8 names no file: read in the ANSI code page it could name another.
     const auto wide = win::Widen(utf8);
-    return wide ? std::filesystem::path(*wide) : std::filesystem::path(std::string(utf8));
+    return wide ? std::filesystem::path(*wide) : std::filesystem::path();
 }
 
 std::string_view FileBaseName(std::string_view path) {

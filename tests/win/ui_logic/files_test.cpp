@@ -44,4 +44,12 @@ TEST(WinHistoryFile, IsWrittenWithCrLfUnderAJapaneseName) {
     EXPECT_EQ(testsupport::readFile(Wide(chosen + ".txt")), "a\r\nb\r\nc");
 }
 
+TEST(WinHistoryFile, ANameThatIsNotUtf8IsNeverReadInTheAnsiCodePage) {
+    // "\xE9" alone is not UTF-8; in an ANSI code page it would be a letter and name a file.
+    TempDir dir;
+    EXPECT_EQ(uilogic::SaveHistory(dir.path().string() + "\\\xE9", "a"),
+              static_cast<unsigned>(IDS_ERR_HISTORY_WRITE));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 }  // namespace
