@@ -13,11 +13,12 @@ namespace uilogic {
 
 uint64_t FileSizeOf(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(plat::FilePath(path), ec);
+    const auto file = plat::FilePath(path);
+    const auto status = std::filesystem::status(file, ec);
     if (ec || !std::filesystem::is_regular_file(status)) {
         return 0;
     }
-    const auto size = std::filesystem::file_size(plat::FilePath(path), ec);
+    const auto size = std::filesystem::file_size(file, ec);
     return ec ? 0 : static_cast<uint64_t>(size);
 }
 
