@@ -20,11 +20,14 @@
 #include "bench/e2e/body_sink.h"
 #include "bench/e2e/nginx_server.h"
 #include "bench/e2e/spawn_measure.h"
+#include "bench/median.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 
 namespace {
+
+using bench::Median;
 
 constexpr const char* kMail = "bench@velkari.example";
 constexpr const char* kPassword = "bench-password";
@@ -56,11 +59,6 @@ std::string MakeFile(const testsupport::TempDir& dir, const std::string& name, s
         out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     return path.string();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Medians of several runs of one client: MB/s and CPU ms per MB.

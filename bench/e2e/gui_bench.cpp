@@ -17,12 +17,15 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench/median.h"
 #include "platform/settings.h"
 #include "ui/fileupload_progress_diag.h"
 
 extern char** environ;
 
 namespace {
+
+using bench::Median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -79,11 +82,6 @@ double TimeChild(const char* self, const char* which) {
     int status = 0;
     waitpid(pid, &status, 0);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

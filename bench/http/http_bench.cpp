@@ -1,12 +1,10 @@
-// Uploads a file (200 MB unless told) through CHttpClientT in 10,240-byte steps and with
-// `curl -F` to the same HTTPS server, in alternating rounds, and prints the median throughput
-// and client CPU per MB of both and their ratios; then the peak RSS of a 10 MB and a 400 MB
-// upload, each measured in a child process of its own.
+// Uploads a 200 MB file through CHttpClientT in 10,240-byte steps and with `curl -F` to the
+// same local HTTPS server (the tests' minimal TLS server, in this process), in five alternating
+// rounds, and prints the median throughput and client CPU per MB of both and their ratios; then
+// the peak RSS of a 10 MB and a 400 MB upload, each measured in a child process of its own.
+// bench/run-e2e measures the layer against nginx through the one-upload mode.
 //
-//   bench_http [--url URL --cacert PEM] [--size MB] [--rounds N] [work folder]
-//
-// Without --url the server is the minimal TLS server of the tests, in this process; with it,
-// any HTTPS server that reads and discards the body (nginx, say).
+//   bench_http [work folder]
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,14 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "http/client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -123,44 +119,10 @@ long PeakRssOfUpload(const std::string& self, const std::string& url, const std:
     return kib;
 }
 
-struct Options {
-    std::optional<std::string> url;
-    std::optional<std::string> caFile;
-    uint64_t megabytes = 200;
-    int rounds = 5;
-    std::optional<std::filesystem::path> work;
-};
+using bench::Median;
 
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--url" && hasValue) {
-            o.url = argv[++i];
-        } else if (a == "--cacert" && hasValue) {
-            o.caFile = argv[++i];
-        } else if (a == "--size" && hasValue) {
-            o.megabytes = std::strtoull(argv[++i], nullptr, 10);
-        } else if (a == "--rounds" && hasValue) {
-            o.rounds = std::atoi(argv[++i]);
-        } else if (!a.empty() && a[0] != '-' && !o.work) {
-            o.work = a;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (o.url.has_value() != o.caFile.has_value() || o.megabytes == 0 || o.rounds < 1) {
-        return std::nullopt;
-    }
-    return o;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+constexpr int kRounds = 5;
+constexpr uint64_t kMegabytes = 200;
 
 }  // namespace
 
@@ -168,38 +130,23 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--upload-once") {
         return UploadOnce(argv[2], argv[3], argv[4]);
     }
-    const auto options = ParseOptions(argc, argv);
-    if (!options) {
-        std::fprintf(stderr,
-                     "usage: bench_http [--url URL --cacert PEM] [--size MB] [--rounds N] "
-                     "[work folder]\n");
-        return 2;
-    }
     testsupport::TempDir temp;
-    const std::filesystem::path work = options->work.value_or(temp.path());
+    const std::filesystem::path work = argc > 1 ? std::filesystem::path(argv[1]) : temp.path();
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 
-    std::unique_ptr<testsupport::TlsServer> server;
-    std::string url;
-    std::string caFile;
-    if (options->url) {
-        url = *options->url;
-        caFile = *options->caFile;
-    } else {
-        testsupport::TlsServer::Options serverOptions;
-        serverOptions.keepBodies = false;
-        server = std::make_unique<testsupport::TlsServer>(work, serverOptions);
-        url = server->url("/api/post/");
-        caFile = server->caFile().string();
-    }
+    testsupport::TlsServer::Options serverOptions;
+    serverOptions.keepBodies = false;
+    testsupport::TlsServer server(work, serverOptions);
+    const std::string url = server.url("/api/post/");
+    const std::string caFile = server.caFile().string();
     setenv("VELKARI_CA_FILE", caFile.c_str(), 1);
 
     const auto big = work / "upload-bench.bin";
-    WriteFile(big, options->megabytes * kMiB);
-    const double megabytes = static_cast<double>(options->megabytes);
+    WriteFile(big, kMegabytes * kMiB);
+    const double megabytes = static_cast<double>(kMegabytes);
 
     std::vector<double> ours, theirs, ourCpu, theirCpu;
-    for (int round = 0; round < options->rounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         auto start = Clock::now();
         const double cpuBefore = ThreadCpuSeconds();
         if (UploadWithClient(url, big.string()) != 200) {
@@ -230,7 +177,7 @@ int main(int argc, char** argv) {
     std::printf(
         "median of %d: CHttpClientT %.1f MB/s, curl -F %.1f MB/s, ratio %.2f (target >= 1.0); "
         "client CPU %.2f ms/MB, curl -F %.2f ms/MB, ratio %.2f (target <= 1.0)\n",
-        options->rounds, rate, curlRate, rate / curlRate, cpu, curlCpuPerMb, cpu / curlCpuPerMb);
+        kRounds, rate, curlRate, rate / curlRate, cpu, curlCpuPerMb, cpu / curlCpuPerMb);
     std::filesystem::remove(big);
 
     const auto small = work / "upload-10m.bin";
