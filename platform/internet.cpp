@@ -273,9 +273,8 @@ bool HttpEndRequest(HINTERNET hRequest) {
             return false;
         }
     }
-    if (r->connection.receiveTimeoutMs > 0 && !r->answerDeadline) {
-        r->answerDeadline =
-            Clock::now() + std::chrono::milliseconds(r->connection.receiveTimeoutMs);
+    if (!r->answerStart) {
+        r->answerStart = Clock::now();
     }
     if (!Drive(*r, [](const Request& q) { return q.headComplete; })) {
         return false;

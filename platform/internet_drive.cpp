@@ -1,7 +1,9 @@
 // The loop that runs a request's transfer: libcurl driven by socket actions, our own waits, the
 // abort check, the receive time-out and the answer deadline.
 #include <curl/curl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <vector>
@@ -65,11 +67,17 @@ int MultiDriver::OnSocket(CURL*, curl_socket_t fd, int what, void* userp, void*)
         if (it != d->m_watches.end()) {
             d->m_watches.erase(it);
         }
-    } else if (it != d->m_watches.end()) {
+        if (d->m_lastWatched == fd) {
+            d->m_lastWatched = CURL_SOCKET_BAD;
+        }
+        return 0;
+    }
+    if (it != d->m_watches.end()) {
         it->second = what;
     } else {
         d->m_watches.emplace_back(fd, what);
     }
+    d->m_lastWatched = fd;
     return 0;
 }
 
@@ -83,9 +91,20 @@ int MultiDriver::OnTimer(CURLM*, long timeoutMs, void* userp) {
     return 0;
 }
 
+void MultiDriver::ReadTimer() {
+    long timeoutMs = -1;
+    if (curl_multi_timeout(m_multi, &timeoutMs) != CURLM_OK || timeoutMs < 0) {
+        m_timerDue.reset();
+    } else {
+        m_timerDue = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
+}
+
 CURLMcode MultiDriver::Act(curl_socket_t fd, int events) {
     int running = 0;
-    return curl_multi_socket_action(m_multi, fd, events, &running);
+    const CURLMcode mc = curl_multi_socket_action(m_multi, fd, events, &running);
+    ReadTimer();
+    return mc;
 }
 
 bool MultiDriver::ActOnSending(CURLMcode& code) {
@@ -102,11 +121,20 @@ bool MultiDriver::TimerDue() const {
     return m_timerDue && *m_timerDue <= Clock::now();
 }
 
+std::optional<uint64_t> MultiDriver::QueuedBytes() const {
+    int queued = 0;
+    if (m_lastWatched == CURL_SOCKET_BAD || ::ioctl(m_lastWatched, SIOCOUTQ, &queued) != 0 ||
+        queued < 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(queued);
+}
+
 CURLMcode MultiDriver::WaitAndAct(int waitMs) {
     if (m_timerDue) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(*m_timerDue - Clock::now()).count();
-        waitMs = static_cast<int>(std::clamp<long long>(left, 0, waitMs));
+        waitMs = static_cast<int>(std::clamp<long long>(left, m_dueAtOnce > 1 ? 1 : 0, waitMs));
     }
     std::vector<pollfd> fds;
     fds.reserve(m_watches.size());
@@ -123,46 +151,76 @@ CURLMcode MultiDriver::WaitAndAct(int waitMs) {
             }
         }
     }
-    // Acting on a socket also runs what the timer has due.
-    if (!acted && TimerDue()) {
+    // Acting on a socket also runs what the timer has due; the timer is read again after every
+    // action, so a due timer here is one that nothing has run yet.
+    if (TimerDue()) {
+        m_dueAtOnce = acted ? 0 : m_dueAtOnce + 1;
         return Act(CURL_SOCKET_TIMEOUT, 0);
     }
+    m_dueAtOnce = 0;
     return CURLM_OK;
 }
 
 namespace {
 
-// One turn of the loop that cannot go ahead at once: the abort check, the time-outs, then the
-// timer or a wait on the sockets. False when the request must fail (the last error says why).
+// How often the socket's queue is looked at while it holds bytes.
+constexpr auto kQueueLook = std::chrono::milliseconds(200);
+
+// Bytes that leave the socket's queue are progress too: on a slow link the queue holds seconds
+// of the body after libcurl has written its last byte, and its ebbing is all that moves then.
+void LookAtQueue(Request& r, const MultiDriver& d) {
+    const auto now = Clock::now();
+    if (now < r.nextQueueLook) {
+        return;
+    }
+    r.nextQueueLook = now + kQueueLook;
+    const std::optional<uint64_t> queued = d.QueuedBytes();
+    if (!queued) {
+        return;
+    }
+    if (*queued < r.queued) {
+        r.lastProgress = r.lastSendProgress = now;
+    }
+    r.queued = *queued;
+}
+
+long long MillisecondsUntil(Clock::time_point t) {
+    return std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+}
+
+// One turn of the loop that cannot go ahead at once: the abort check, the time-outs, then a
+// wait on the sockets and the timer. False when the request must fail (the last error says
+// why).
 bool WaitOnce(Request& r, MultiDriver& d, CURLMcode& mc) {
     if (r.connection.abortCheck && r.connection.abortCheck()) {
         return FailBool(kErrorOperationCancelled, "the caller cancelled the request");
     }
+    LookAtQueue(r, d);
     // A caller that may cancel is heard within a short wait, not only when data moves.
-    int waitMs = r.connection.abortCheck ? kAbortPollMs : 1000;
-    if (r.answerDeadline) {
+    long long waitMs = r.connection.abortCheck ? kAbortPollMs : 1000;
+    if (r.queued > 0) {
+        waitMs = std::min<long long>(waitMs, kQueueLook.count());
+    }
+    const auto timeout = std::chrono::milliseconds(r.connection.receiveTimeoutMs);
+    if (r.answerStart && timeout.count() > 0) {
         // A server that sends a byte now and then keeps the progress timer quiet, not this.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(*r.answerDeadline - Clock::now())
-                .count();
+        const long long left =
+            MillisecondsUntil(std::max(*r.answerStart, r.lastSendProgress) + timeout);
         if (left <= 0) {
             SetInternetLastError(kErrorTimeout, "the answer took longer than the receive time-out",
                                  InternetFailure::AnswerTimedOut);
             return false;
         }
-        waitMs = static_cast<int>(std::min<long long>(waitMs, left));
+        waitMs = std::min(waitMs, left);
     }
-    if (r.progressTimerOn && r.connection.receiveTimeoutMs > 0) {
-        const auto idle =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r.lastProgress)
-                .count();
-        if (idle >= static_cast<long long>(r.connection.receiveTimeoutMs)) {
+    if (r.progressTimerOn && timeout.count() > 0) {
+        const long long left = MillisecondsUntil(r.lastProgress + timeout);
+        if (left <= 0) {
             return FailBool(kErrorTimeout, "no progress within the receive time-out");
         }
-        waitMs =
-            static_cast<int>(std::min<long long>(waitMs, r.connection.receiveTimeoutMs - idle));
+        waitMs = std::min(waitMs, left);
     }
-    mc = d.TimerDue() ? d.Act(CURL_SOCKET_TIMEOUT, 0) : d.WaitAndAct(waitMs);
+    mc = d.WaitAndAct(static_cast<int>(waitMs));
     return true;
 }
 

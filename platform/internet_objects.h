@@ -55,19 +55,29 @@ public:
     // Lets libcurl send on the socket it wants to write to, without asking whether it can;
     // false when it waits to write on none.
     bool ActOnSending(CURLMcode& code);
-    // Whether libcurl's timer has run out.
-    bool TimerDue() const;
     // Waits at most `waitMs` (less when the timer runs out sooner) for the sockets libcurl
-    // watches, then lets it go on with what happened.
+    // watches, then lets it go on with what happened, and with its timer once that is due.
     CURLMcode WaitAndAct(int waitMs);
+    // Bytes the transfer's socket still holds unacknowledged (written, not yet taken by the
+    // peer); nullopt when no socket is watched or the system cannot tell.
+    std::optional<uint64_t> QueuedBytes() const;
 
 private:
     static int OnSocket(CURL* easy, curl_socket_t fd, int what, void* userp, void* socketp);
     static int OnTimer(CURLM* multi, long timeoutMs, void* userp);
+    bool TimerDue() const;
+    // Takes libcurl's timer as it stands now. Its callback alone cannot be trusted to say when a
+    // timer that ran out leaves none behind (it reports only changes against the value it last
+    // reported), so a copy kept from the callback alone may stay "due" for ever.
+    void ReadTimer();
 
     CURLM* m_multi = nullptr;
     std::vector<std::pair<curl_socket_t, int>> m_watches;  // socket, CURL_POLL_* wanted
+    curl_socket_t m_lastWatched = CURL_SOCKET_BAD;
     std::optional<Clock::time_point> m_timerDue;
+    // Turns in a row that found the timer due at once: from the second on, the wait lasts at
+    // least a millisecond, so that no state of libcurl's can make the loop spin.
+    int m_dueAtOnce = 0;
 };
 
 // What a session keeps between its requests so that a later request reuses the connection and
@@ -153,11 +163,17 @@ struct Request : InternetObject {
     bool done = false;
     CURLcode result = CURLE_OK;
 
-    // The whole answer phase (from the end of the body to the end of the answer) must be over
-    // by then; set from the receive time-out when the request ends.
-    std::optional<Clock::time_point> answerDeadline;
+    // Set when the request ends: from then on, the answer must be complete within the receive
+    // time-out, counted from here or from the last moment body bytes moved, whichever is later
+    // (on a slow link the body's tail may still be queued in the socket long after).
+    std::optional<Clock::time_point> answerStart;
 
+    // Any byte moved either way, or the socket's queue shrank.
     Clock::time_point lastProgress = Clock::now();
+    // Body bytes went to the socket, or the socket's queue shrank.
+    Clock::time_point lastSendProgress = Clock::now();
+    uint64_t queued = 0;  // the socket's queue when last looked at
+    Clock::time_point nextQueueLook = Clock::now();
     curl_off_t seenUp = 0;
     curl_off_t seenDown = 0;
     bool progressTimerOn = false;

@@ -27,7 +27,7 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* userdata) {
     if (r->sendBegin == r->sendEnd) {
         r->sendBegin = r->sendEnd = 0;
     }
-    r->lastProgress = Clock::now();
+    r->lastProgress = r->lastSendProgress = Clock::now();
     return n;
 }
 
@@ -91,9 +91,12 @@ size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
 int OnProgress(void* userdata, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* r = static_cast<Request*>(userdata);
     if (dlnow != r->seenDown || ulnow != r->seenUp) {
+        r->lastProgress = Clock::now();
+        if (ulnow != r->seenUp) {
+            r->lastSendProgress = r->lastProgress;
+        }
         r->seenDown = dlnow;
         r->seenUp = ulnow;
-        r->lastProgress = Clock::now();
     }
     return 0;
 }
