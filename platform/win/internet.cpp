@@ -8,13 +8,20 @@
 // - The send time-out follows the receive time-out, so that a server that stops reading the
 //   body is given up too. WinInet's receive time-out applies to each wait for data, not to the
 //   answer phase as a whole.
+// - The wait for the answer starts once the body has left: on a slow link the system's send
+//   queue still holds part of it when the last write returns, so the answer's time-out is
+//   lengthened by the time that queue is estimated to take (SendPace).
+// - An answer that never came is a failure: Wine ends a timed-out wait for the answer as if it
+//   had come, without a status.
 #include <windows.h>
 
 #include <wininet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +39,7 @@
 
 #include "platform/internet.h"
 #include "platform/win/internet_errors.h"
+#include "platform/win/send_pace.h"
 
 using SystemHandle = HINTERNET;  // WinInet's; inside plat, HINTERNET is the layer's own
 
@@ -146,6 +154,8 @@ struct InternetObject {
     std::function<bool()> abortCheck;
     // A request's thread for blocking calls, made at its first one.
     std::unique_ptr<CallRunner> runner;
+    // How fast a request's body left.
+    win::SendPace pace;
 };
 
 namespace {
@@ -291,13 +301,17 @@ bool HttpSendRequestEx(HINTERNET hRequest, uint32_t dwTotalLength) {
         return FailBool(kErrorIncorrectHandleType, "not a request handle");
     }
     const SystemHandle h = r->handle;
-    return Blocking(*r, CallPhase::Connect, [h, dwTotalLength](CallOutcome& out) {
-               INTERNET_BUFFERSA body{};
-               body.dwStructSize = sizeof body;
-               body.dwBufferTotal = dwTotalLength;
-               out.ok = ::HttpSendRequestExA(h, &body, nullptr, 0, 0);
-               out.error = ::GetLastError();
-           }) != nullptr;
+    const bool sent = Blocking(*r, CallPhase::Connect, [h, dwTotalLength](CallOutcome& out) {
+                          INTERNET_BUFFERSA body{};
+                          body.dwStructSize = sizeof body;
+                          body.dwBufferTotal = dwTotalLength;
+                          out.ok = ::HttpSendRequestExA(h, &body, nullptr, 0, 0);
+                          out.error = ::GetLastError();
+                      }) != nullptr;
+    if (sent) {
+        r->pace.Begin(win::SendPace::Clock::now());
+    }
+    return sent;
 }
 
 bool InternetWriteFile(HINTERNET hRequest, const void* pBuffer, uint32_t dwLength,
@@ -321,8 +335,11 @@ bool InternetWriteFile(HINTERNET hRequest, const void* pBuffer, uint32_t dwLengt
             out.error = ::GetLastError();
         },
         std::move(copy));
-    if (outcome && pdwWritten) {
-        *pdwWritten = outcome->count;
+    if (outcome) {
+        r->pace.Written(win::SendPace::Clock::now(), outcome->count);
+        if (pdwWritten) {
+            *pdwWritten = outcome->count;
+        }
     }
     return outcome != nullptr;
 }
@@ -333,10 +350,40 @@ bool HttpEndRequest(HINTERNET hRequest) {
         return FailBool(kErrorIncorrectHandleType, "not a request handle");
     }
     const SystemHandle h = r->handle;
-    return Blocking(*r, CallPhase::Transfer, [h](CallOutcome& out) {
-               out.ok = ::HttpEndRequestA(h, nullptr, 0, 0);
-               out.error = ::GetLastError();
-           }) != nullptr;
+    DWORD answerTimeoutMs = r->receiveTimeoutMs;
+    if (const auto drain = r->pace.DrainTime(); drain.count() > 0 && answerTimeoutMs > 0) {
+        answerTimeoutMs = static_cast<DWORD>(
+            std::min<uint64_t>(uint64_t{answerTimeoutMs} + static_cast<uint64_t>(drain.count()),
+                               std::numeric_limits<DWORD>::max() / 2));
+        if (!::InternetSetOptionA(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &answerTimeoutMs,
+                                  sizeof answerTimeoutMs)) {
+            return win::FailFromSystem(CallPhase::Transfer);
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (!Blocking(*r, CallPhase::Transfer, [h](CallOutcome& out) {
+            out.ok = ::HttpEndRequestA(h, nullptr, 0, 0);
+            out.error = ::GetLastError();
+        })) {
+        return false;
+    }
+    DWORD status = 0;
+    DWORD length = sizeof status;
+    if (::HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
+                         nullptr) &&
+        status != 0) {
+        return true;
+    }
+    const bool waitedOut = answerTimeoutMs > 0 && std::chrono::steady_clock::now() - start >=
+                                                      std::chrono::milliseconds(answerTimeoutMs);
+    if (waitedOut) {
+        SetInternetLastError(ERROR_INTERNET_TIMEOUT, "no answer within the receive time-out",
+                             InternetFailure::ReceiveTimedOut);
+    } else {
+        SetInternetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE, "the answer had no status line",
+                             InternetFailure::ConnectionCut);
+    }
+    return false;
 }
 
 bool HttpQueryInfo(HINTERNET hRequest, uint32_t dwInfoLevel, void* pBuffer,

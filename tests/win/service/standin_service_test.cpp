@@ -2,6 +2,8 @@
 // Windows file functions.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -118,6 +120,58 @@ TEST_F(ServiceOverWinInet, TheUploadLogAnswersWithTheHistory) {
     client.m_nKind = CServiceClient::RK_UPLOAD_LOG;
     EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK) << client.m_failureReason.text;
     EXPECT_FALSE(client.m_strLogAnswer.empty());
+}
+
+// A relay in front of the stand-in that passes the client's bytes at 1 MB/s (scripts/test-windows
+// starts it and names it in VELKARI_TEST_SLOW_URL): WinInet's time-outs hold per operation, so an
+// upload lasting several of them goes through as long as its bytes move.
+TEST_F(ServiceOverWinInet, AnUploadLastingManyTimeOutsOverASlowLinkSucceeds) {
+    const char* slowUrl = std::getenv("VELKARI_TEST_SLOW_URL");
+    if (!slowUrl || !*slowUrl) {
+        GTEST_SKIP() << "VELKARI_TEST_SLOW_URL names no slow link";
+    }
+    const std::string bytes = testsupport::makeBytes(8'000'000, 13);
+    CServiceClient client;
+    SignIn(client);
+    setenv("VELKARI_SERVICE_URL", slowUrl, 1);
+    client.m_timeout = std::chrono::seconds(2);
+    client.m_pauseAfterValues = std::chrono::milliseconds(1);
+    client.m_nKind = CServiceClient::RK_MYFOLDER;
+    client.AddFile(m_dir.writeFile("slow.bin", bytes).string());
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK)
+        << static_cast<int>(client.m_failureReason.kind) << " " << client.m_failureReason.httpStatus
+        << " " << client.m_failureReason.text;
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    const auto stored = StoredFiles(m_standin.dataDir, "myfolder", client.m_strStoreGid);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(testsupport::readFile(stored[0].stored), bytes);
+}
+
+// A stand-in that never answers a my-folder upload (VELKARI_TEST_SILENT_URL): the upload is
+// given up after about one receive time-out.
+TEST_F(ServiceOverWinInet, ASilentServiceIsGivenUpAfterAboutOneTimeOut) {
+    const char* silentUrl = std::getenv("VELKARI_TEST_SILENT_URL");
+    if (!silentUrl || !*silentUrl) {
+        GTEST_SKIP() << "VELKARI_TEST_SILENT_URL names no silent service";
+    }
+    setenv("VELKARI_SERVICE_URL", silentUrl, 1);
+    CServiceClient client;
+    SignIn(client);
+    client.m_timeout = std::chrono::seconds(2);
+    client.m_pauseAfterValues = std::chrono::milliseconds(1);
+    client.m_nKind = CServiceClient::RK_MYFOLDER;
+    client.AddFile(m_dir.writeFile("unanswered.bin", testsupport::makeBytes(200'000, 14)).string());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Upload(), CServiceClient::CS_COMM_ERROR)
+        << static_cast<int>(client.m_failureReason.kind) << " " << client.m_failureReason.httpStatus
+        << " " << client.m_failureReason.text;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(client.m_bDelivered.load());
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(6));
 }
 
 TEST(WinRemoval, AFileAnotherProgramHoldsIsKeptIntact) {
