@@ -13,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
+#include "tests/support/tcp_relay.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 #include "tests/ui/ui_test_support.h"
@@ -145,6 +146,39 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndReasonAndEndWithCancel) {
                   (ShownMessage{c.type, LoadAppString(c.message), c.detail}));
         m_standin.setFault("", c.endpoint);
     }
+}
+
+// Over a link that passes 1 MB/s, an 8 MB upload lasts four receive time-outs and more: it ends
+// with OK as long as bytes move, while a service that then falls silent is given up after about
+// one time-out.
+TEST_F(UploadProgress, ASlowLinkTakesAsLongAsItNeedsAndSilenceEndsIt) {
+    testsupport::TcpRelay relay(m_standin.port(), {.upBytesPerSecond = 1'000'000});
+    setenv("VELKARI_SERVICE_URL", relay.url().c_str(), 1);
+    m_dir.writeFile("報告書.txt", testsupport::makeBytes(8'000'000, 5));
+    client().m_timeout = 2s;
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDOK);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 6s);
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
+
+    m_dir.writeFile("報告書.txt", testsupport::makeBytes(200'000, 6));
+    m_standin.setFault("stall", "post");
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDCANCEL);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 6s);
+    // Silence runs out the progress timer and the answer's time-out together: either may say so.
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    const ShownMessage& shown = m_messages.shown().front();
+    EXPECT_EQ(shown.text, LoadAppString(IDS_ERR_CANNOT_CONNECT));
+    EXPECT_TRUE(shown.detail == LoadAppString(IDS_WHY_NO_ANSWER) ||
+                shown.detail == LoadAppString(IDS_WHY_ANSWER_TOO_SLOW))
+        << shown.detail;
+    m_standin.setFault("", "post");
+    m_standin.exportEnv();
 }
 
 TEST_F(UploadProgress, UnreachableServiceIsReportedAsNoConnectionSayingWhy) {
