@@ -54,7 +54,7 @@ HINTERNET InternetConnect(HINTERNET hInternet, const char* szServerName, uint16_
 bool InternetSetOption(HINTERNET hObject, uint32_t dwOption, const void* pBuffer,
                        uint32_t dwBufferLength);
 // Asked while a call on a request of this connection waits on the network, at least every
-// 50 ms; once it says true the call fails with kErrorOperationCancelled. Requests opened
+// 250 ms; once it says true the call fails with kErrorOperationCancelled. Requests opened
 // afterwards take the check along; an empty function removes it.
 bool InternetSetAbortCheck(HINTERNET hConnect, std::function<bool()> check);
 HINTERNET HttpOpenRequest(HINTERNET hConnect, const char* szVerb, const char* szObjectName,

@@ -14,7 +14,9 @@ namespace plat::inet {
 
 namespace {
 
-constexpr int kAbortPollMs = 50;
+// Often enough for a cancel to feel immediate, seldom enough that a wait on a slow link costs
+// next to nothing.
+constexpr int kAbortPollMs = 250;
 
 short PollEvents(int what) {
     short events = 0;
@@ -163,7 +165,8 @@ CURLMcode MultiDriver::WaitAndAct(int waitMs) {
 
 namespace {
 
-// How often the socket's queue is looked at while it holds bytes.
+// The socket's queue is looked at no more often than this (and at least whenever a time-out
+// would strike, so that its ebbing is seen before that).
 constexpr auto kQueueLook = std::chrono::milliseconds(200);
 
 // Bytes that leave the socket's queue are progress too: on a slow link the queue holds seconds
@@ -198,9 +201,6 @@ bool WaitOnce(Request& r, MultiDriver& d, CURLMcode& mc) {
     LookAtQueue(r, d);
     // A caller that may cancel is heard within a short wait, not only when data moves.
     long long waitMs = r.connection.abortCheck ? kAbortPollMs : 1000;
-    if (r.queued > 0) {
-        waitMs = std::min<long long>(waitMs, kQueueLook.count());
-    }
     const auto timeout = std::chrono::milliseconds(r.connection.receiveTimeoutMs);
     if (r.answerStart && timeout.count() > 0) {
         // A server that sends a byte now and then keeps the progress timer quiet, not this.

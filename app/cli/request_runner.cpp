@@ -23,9 +23,9 @@ std::atomic<bool> g_requestRunning{false};
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 static_assert(std::atomic<bool>::is_always_lock_free, "used from a signal handler");
 
-// How often the monitor looks at Ctrl-C and redraws the progress line.
-constexpr auto kMonitorTick = std::chrono::milliseconds(50);
-constexpr int kDrawEveryTicks = 4;
+// How often the monitor looks at Ctrl-C and redraws the progress line: a wake-up costs little,
+// but on a slow link a few a second are most of what the tool does.
+constexpr auto kMonitorTick = std::chrono::milliseconds(250);
 
 const char* LabelFor(int32_t kind) {
     switch (kind) {
@@ -91,12 +91,11 @@ uilogic::RunResult RequestRunner::Run() {
         uilogic::UploadMeter meter;
         std::unique_lock lock(mutex);
         bool drawn = false;
-        for (int tick = 1; !wake.wait_for(lock, kMonitorTick, [&] { return done; }); ++tick) {
+        while (!wake.wait_for(lock, kMonitorTick, [&] { return done; })) {
             if (HandleInterrupts()) {
                 plat::ExitNow(kExitCancelled);
             }
-            if (tick % kDrawEveryTicks != 0 || !m_showProgress ||
-                kind == CServiceClient::RK_UPLOAD_LOG ||
+            if (!m_showProgress || kind == CServiceClient::RK_UPLOAD_LOG ||
                 !m_client.m_bPosting.load(std::memory_order_acquire)) {
                 continue;
             }

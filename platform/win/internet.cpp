@@ -1,7 +1,7 @@
 // The internet layer on Windows: each call forwards to its WinInet namesake. What WinInet does
 // not offer itself is added here:
 // - The abort check of a connection. WinInet's calls block; a request with an abort check runs
-//   them on a thread of its own while the caller asks the check every 50 ms. When it says stop,
+//   them on a thread of its own while the caller asks the check every 250 ms. When it says stop,
 //   the caller returns at once (kErrorOperationCancelled) and the request's handle is closed,
 //   which ends the waiting call on Windows; under Wine the call goes on until its time-out,
 //   on bytes of its own, and nothing waits for it.
@@ -49,7 +49,7 @@ namespace {
 
 using win::CallPhase;
 
-constexpr auto kAbortPoll = std::chrono::milliseconds(50);
+constexpr auto kAbortPoll = std::chrono::milliseconds(250);
 
 // What a blocking call gave: its result, its error and, for writes and reads, the bytes it
 // moved. Shared with the thread that runs it, which may outlive the request after a cancel.
