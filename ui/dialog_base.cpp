@@ -207,6 +207,7 @@ QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
 
 void CDialogBase::BeginRun() {
     m_windowUnder = WindowUnder(this);
+    m_focusControl = 0;
     m_focusPending = OnInitDialog();
 }
 
@@ -237,8 +238,25 @@ void CDialogBase::done(int result) {
     }
 }
 
+void CDialogBase::GotoDlgCtrl(int id) {
+    if (!isVisible()) {
+        m_focusControl = id;
+        return;
+    }
+    if (QWidget* widget = GetDlgItem(id)) {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void CDialogBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_focusControl != 0) {
+        if (QWidget* widget = GetDlgItem(m_focusControl)) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusControl = 0;
+        return;
+    }
     if (!m_focusPending) {
         return;
     }
