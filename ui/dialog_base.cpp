@@ -111,7 +111,13 @@ void CDialogBase::CreateControls() {
         if (control.style & res::CS_NOTABSTOP) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
+        if (const QString name = PictureName(control.image); !name.isEmpty()) {
+            widget->setAccessibleName(name);
+        }
+        FocusOnlyWhileShown(widget);
+        m_named.push_back({&control, widget, QString()});
     }
+    NameFields(m_named);
 }
 
 QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
@@ -209,6 +215,7 @@ void CDialogBase::BeginRun() {
     m_windowUnder = WindowUnder(this);
     m_focusControl = 0;
     m_focusPending = OnInitDialog();
+    NameFields(m_named);  // with the texts and headings the run starts with
 }
 
 int CDialogBase::exec() {
@@ -338,6 +345,7 @@ void CDialogBase::SetDlgItemText(int id, const std::string& text) {
     QWidget* widget = GetDlgItem(id);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(value);
+        NameFields(m_named);  // a field it labels is named by its text
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
     } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -389,6 +397,16 @@ void CDialogBase::SetDlgItemLabelImage(int id, int index) {
     SetDlgItemImage(id, res::LabelPixmap(index, devicePixelRatioF()));
     if (auto* label = Item<QLabel>(id)) {
         ShowSectionLabel(label, index, devicePixelRatioF());
+        // The heading is a picture of its caption: a screen reader says the caption, and the
+        // fields under it are named after it.
+        const QString caption = res::LabelCaption(index);
+        label->setAccessibleName(caption);
+        for (NamedControl& named : m_named) {
+            if (named.widget == label) {
+                named.sectionCaption = caption;
+            }
+        }
+        NameFields(m_named);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <QString>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "res/dialog_templates.h"
+#include "ui/accessible_names.h"
 #include "ui/dialog_units.h"
 #include "ui/message_box.h"
 
@@ -121,7 +123,8 @@ private:
 
     const res::DialogTemplate& m_template;
     DialogUnits m_units;
-    std::map<int, QTimer*> m_timers;  // children of the dialog
+    std::map<int, QTimer*> m_timers;    // children of the dialog
+    std::vector<NamedControl> m_named;  // every control, in template order (children)
     bool m_focusPending = false;
     int m_focusControl = 0;  // GotoDlgCtrl() before the window showed; 0 for none
     // The window that was active when the run began: active again once the run has ended.
