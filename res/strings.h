@@ -53,6 +53,9 @@ enum AppStringId : uint16_t {
     IDS_FIELD_MESSAGE = 393,
     IDS_FIELD_RECIPIENT_NAME = 394,
     IDS_FIELD_RECIPIENT_ADDRESS = 395,
+    IDS_A11Y_FIELD_IN_SECTION = 396,  // what a screen reader calls a field under a heading
+    IDS_A11Y_BANNER = 397,            // what the account window's banner says
+    IDS_A11Y_APP_ICON = 398,          // what the about box's icon stands for
     IDS_WHY_CERT_UNTRUSTED = 370,
     IDS_WHY_CERT_NAME_MISMATCH = 371,
     IDS_WHY_CERT_EXPIRED = 372,

@@ -111,7 +111,13 @@ void CDialogBase::CreateControls() {
         if (control.style & res::CS_NOTABSTOP) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
+        if (const QString name = PictureName(control.image); !name.isEmpty()) {
+            widget->setAccessibleName(name);
+        }
+        FocusOnlyWhileShown(widget);
+        m_named.push_back({&control, widget, QString()});
     }
+    NameFields(m_named);
 }
 
 QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
@@ -207,7 +213,9 @@ QWidget* CDialogBase::CreateControl(const res::ControlTemplate& control) {
 
 void CDialogBase::BeginRun() {
     m_windowUnder = WindowUnder(this);
+    m_focusControl = 0;
     m_focusPending = OnInitDialog();
+    NameFields(m_named);  // with the texts and headings the run starts with
 }
 
 int CDialogBase::exec() {
@@ -237,8 +245,25 @@ void CDialogBase::done(int result) {
     }
 }
 
+void CDialogBase::GotoDlgCtrl(int id) {
+    if (!isVisible()) {
+        m_focusControl = id;
+        return;
+    }
+    if (QWidget* widget = GetDlgItem(id)) {
+        widget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void CDialogBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_focusControl != 0) {
+        if (QWidget* widget = GetDlgItem(m_focusControl)) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusControl = 0;
+        return;
+    }
     if (!m_focusPending) {
         return;
     }
@@ -320,6 +345,7 @@ void CDialogBase::SetDlgItemText(int id, const std::string& text) {
     QWidget* widget = GetDlgItem(id);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(value);
+        NameFields(m_named);  // a field it labels is named by its text
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
     } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
@@ -371,6 +397,16 @@ void CDialogBase::SetDlgItemLabelImage(int id, int index) {
     SetDlgItemImage(id, res::LabelPixmap(index, devicePixelRatioF()));
     if (auto* label = Item<QLabel>(id)) {
         ShowSectionLabel(label, index, devicePixelRatioF());
+        // The heading is a picture of its caption: a screen reader says the caption, and the
+        // fields under it are named after it.
+        const QString caption = res::LabelCaption(index);
+        label->setAccessibleName(caption);
+        for (NamedControl& named : m_named) {
+            if (named.widget == label) {
+                named.sectionCaption = caption;
+            }
+        }
+        NameFields(m_named);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <QString>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "res/dialog_templates.h"
+#include "ui/accessible_names.h"
 #include "ui/dialog_units.h"
 #include "ui/message_box.h"
 
@@ -91,8 +93,10 @@ public:
 
 protected:
     // Called at the start of every run, before the window shows. Return true to give the
-    // focus to the first control that takes it (template order).
+    // focus to the first control that takes it (template order), false after GotoDlgCtrl().
     virtual bool OnInitDialog() { return true; }
+    // Gives the keyboard focus to control `id`, at once or, before the window shows, as it shows.
+    void GotoDlgCtrl(int id);
     virtual void OnTimer(int id) { (void)id; }
 
     // Button 1, and Enter when neither a focused push button nor a default button is there to
@@ -119,8 +123,10 @@ private:
 
     const res::DialogTemplate& m_template;
     DialogUnits m_units;
-    std::map<int, QTimer*> m_timers;  // children of the dialog
+    std::map<int, QTimer*> m_timers;    // children of the dialog
+    std::vector<NamedControl> m_named;  // every control, in template order (children)
     bool m_focusPending = false;
+    int m_focusControl = 0;  // GotoDlgCtrl() before the window showed; 0 for none
     // The window that was active when the run began: active again once the run has ended.
     QPointer<QWidget> m_windowUnder;
 };

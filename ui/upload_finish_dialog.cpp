@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
-#include <QPalette>
 
 #include "platform/service_location.h"
 #include "res/resource_ids.h"
@@ -12,16 +11,6 @@
 #include "ui/shell_hooks.h"
 
 namespace {
-
-// The read-only fields look like ordinary white fields: black text on white.
-void PaintWhiteField(QWidget* field) {
-    QPalette palette = field->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::Text, Qt::black);
-    }
-    field->setPalette(palette);
-}
 
 void FillList(QListWidget* list, const std::vector<std::string>& entries) {
     list->clear();
@@ -34,10 +23,6 @@ void FillList(QListWidget* list, const std::vector<std::string>& entries) {
 
 CFileuploadFinishDiag::CFileuploadFinishDiag(QWidget* parent)
     : CDialogBase(res::IDD_FINISH, parent) {
-    for (const int id :
-         {int{res::IDC_FINISH_DATES}, int{res::IDC_SUBJECT}, int{res::IDC_MESSAGE}}) {
-        PaintWhiteField(GetDlgItem(id));
-    }
     connect(Item<QAbstractButton>(res::IDC_SAVE_HISTORY), &QAbstractButton::clicked, this,
             [this] { OnClickedSaveHistory(); });
     connect(Item<QAbstractButton>(res::IDC_MYFOLDER_PAGE), &QAbstractButton::clicked, this,

@@ -31,7 +31,10 @@ bool CUserAuthDiag::OnInitDialog() {
     const std::string stored = m_settings.MailAddress();
     SetDlgItemText(res::IDC_MAIL_ADDR, stored);
     GetDlgItem(res::IDC_MAIL_ADDR)->setEnabled(stored.empty());
-    return true;
+    // Typing starts in the first field left to fill, never on OK: keys typed at once would
+    // otherwise press OK with both fields empty.
+    GotoDlgCtrl(stored.empty() ? res::IDC_MAIL_ADDR : res::IDC_PASSWORD);
+    return false;
 }
 
 void CUserAuthDiag::ReadControls() {

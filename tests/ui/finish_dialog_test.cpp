@@ -57,7 +57,7 @@ private:
     ui::SaveFileHook m_previous;
 };
 
-TEST(FinishDialog, ShowsSortedListsAndWhiteReadOnlyFields) {
+TEST(FinishDialog, ShowsSortedListsAndReadOnlyFieldsInThePalettesColours) {
     CFileuploadFinishDiag dialog;
     dialog.SetFinishData(TransferAndMyFolder());
     dialog.open();
@@ -78,11 +78,14 @@ TEST(FinishDialog, ShowsSortedListsAndWhiteReadOnlyFields) {
               "マイフォルダ格納日時: 2026年12月12日 10時00分05秒\n");
     EXPECT_TRUE(dialog.GetDlgItem(res::IDC_MYFOLDER_PAGE)->isEnabled());
 
+    // Drawn as the other fields are: in the palette's field colours (white in a light one).
     for (const int id :
          {int{res::IDC_FINISH_DATES}, int{res::IDC_SUBJECT}, int{res::IDC_MESSAGE}}) {
         QWidget* field = dialog.GetDlgItem(id);
-        EXPECT_EQ(field->palette().color(QPalette::Base), QColor(Qt::white)) << id;
-        EXPECT_EQ(field->palette().color(QPalette::Text), QColor(Qt::black)) << id;
+        EXPECT_EQ(field->palette().color(QPalette::Base), dialog.palette().color(QPalette::Base))
+            << id;
+        EXPECT_EQ(field->palette().color(QPalette::Text), dialog.palette().color(QPalette::Text))
+            << id;
     }
     EXPECT_TRUE(ui::FindControl<QLineEdit>(&dialog, res::IDC_SUBJECT)->isReadOnly());
     EXPECT_TRUE(ui::FindControl<QPlainTextEdit>(&dialog, res::IDC_MESSAGE)->isReadOnly());
@@ -98,6 +101,41 @@ TEST(FinishDialog, ShowsSortedListsAndWhiteReadOnlyFields) {
     uitest::Click(&dialog, res::IDC_OK);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), IDOK);
+}
+
+// In a dark palette the read-only fields are dark with light text, like every other field, and
+// not white boxes: drawn, their background is the palette's field colour.
+TEST(FinishDialog, ReadOnlyFieldsFollowALightOrDarkPalette) {
+    const struct {
+        const char* name;
+        QColor base, text;
+    } themes[] = {{"light", QColor(0xff, 0xff, 0xff), QColor(0x10, 0x10, 0x10)},
+                  {"dark", QColor(0x1e, 0x1e, 0x22), QColor(0xee, 0xee, 0xee)}};
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        QPalette palette;
+        palette.setColor(QPalette::Base, theme.base);
+        palette.setColor(QPalette::Text, theme.text);
+        palette.setColor(QPalette::Window, theme.base.darker(120));
+        palette.setColor(QPalette::WindowText, theme.text);
+        CFileuploadFinishDiag dialog;
+        dialog.setPalette(palette);
+        dialog.SetFinishData(TransferAndMyFolder());
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (const int id :
+             {int{res::IDC_FINISH_DATES}, int{res::IDC_SUBJECT}, int{res::IDC_MESSAGE}}) {
+            QWidget* field = dialog.GetDlgItem(id);
+            EXPECT_EQ(field->palette().color(QPalette::Base), theme.base) << id;
+            EXPECT_EQ(field->palette().color(QPalette::Text), theme.text) << id;
+            // A point inside the frame, below the text's lines.
+            const QImage shot = field->grab().toImage();
+            const QPoint inside(shot.width() / 2, shot.height() - 4);
+            EXPECT_EQ(shot.pixelColor(inside), theme.base) << id;
+        }
+        uitest::SaveScreenshot(&dialog, std::string("finish_dialog_") + theme.name);
+        dialog.done(IDOK);
+    }
 }
 
 TEST(FinishDialog, TransferWithoutMyFolderDisablesThePageButton) {

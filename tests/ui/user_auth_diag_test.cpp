@@ -206,6 +206,31 @@ TEST_F(AccountDialog, StoredAddressIsShownDisabledAndOnlyThePasswordIsAsked) {
     EXPECT_EQ(m_settings.AccessToken(), "old-token");
 }
 
+// The window opens with the keys in its first field left to fill, so that text typed at once
+// lands there and not on OK (which would refuse the empty fields). Also on a second run.
+TEST_F(AccountDialog, OpensWithTheFocusInTheFirstFieldToFill) {
+    const struct {
+        const char* stored;
+        int focused;
+    } cases[] = {{"", res::IDC_MAIL_ADDR}, {kMail, res::IDC_PASSWORD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (*c.stored) {
+            m_settings.StoreAccount(c.stored, "token");
+        }
+        for (int run = 0; run < 2; ++run) {
+            m_dialog.open();
+            ASSERT_TRUE(uitest::WaitUntil([&] { return m_dialog.isActiveWindow(); }, 10000));
+            EXPECT_EQ(QApplication::focusWidget(), Edit(c.focused));
+            QTest::keyClicks(QApplication::focusWidget(), "typed");
+            EXPECT_EQ(Edit(c.focused)->text(), "typed");
+            m_dialog.done(IDCANCEL);
+            Edit(c.focused)->clear();
+        }
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
 TEST_F(AccountDialog, FieldsTakeAtMost64Bytes) {
     m_dialog.open();
     uitest::TypeText(Edit(res::IDC_MAIL_ADDR), QString(70, 'm'));
