@@ -51,7 +51,8 @@ void CUserAuthDiag::OnOK() {
     progress.exec();
     // The run ended on a final status, so the worker's results are complete.
     const CServiceClient& client = *progress.m_client;
-    switch (client.m_nStatus) {
+    const service_run::RunState& run = *progress.m_run;
+    switch (run.FinalStatus()) {
         case CServiceClient::CS_AUTH_OK:
             // Never "set up" unless stored: the dialog stays open so that the user can mend the
             // folder the message names and press OK again.
@@ -68,7 +69,7 @@ void CUserAuthDiag::OnOK() {
             break;
         default:
             AppMessageBoxText(MB_ICONEXCLAMATION, LoadAppString(IDS_ERR_CANNOT_CONNECT),
-                              uilogic::FailureDetailText(client.m_failureReason));
+                              uilogic::FailureDetailText(run.failureReason));
             break;
     }
 }

@@ -15,17 +15,17 @@ bool CUserAuthProgressDiag::OnInitDialog() {
     bar->setValue(0);
     SetDlgItemText(res::IDC_PROGRESS_TEXT, "Velkariサーバと通信中です...");
     // The status of an earlier request must not be taken for this one's.
-    uilogic::PrepareRun(*m_client);
-    std::thread([client = m_client] { client->Authenticate(); }).detach();
+    uilogic::PrepareRun(*m_run);
+    std::thread([client = m_client, run = m_run] { client->Authenticate(*run); }).detach();
     SetTimer(TIMER_AUTH, kTickMs);
     return true;
 }
 
 void CUserAuthProgressDiag::OnTimer(int id) {
     (void)id;
-    const int status = m_client->m_nStatus;
+    const int status = m_run->FinalStatus();
     if (status == CServiceClient::CS_BUSY) {
-        Item<QProgressBar>(res::IDC_AUTH_PROGRESS)->setValue(m_client->m_nPercent);
+        Item<QProgressBar>(res::IDC_AUTH_PROGRESS)->setValue(m_run->percent);
         return;
     }
     SetDlgItemText(res::IDC_PROGRESS_TEXT, "アカウントの確認完了");

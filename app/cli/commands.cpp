@@ -13,6 +13,7 @@
 #include "ui/logic/account_messages.h"
 #include "ui/logic/failure_detail.h"
 #include "ui/logic/history_file.h"
+#include "ui/logic/request_run.h"
 #include "ui/logic/text_limits.h"
 #include "ui/logic/upload_files.h"
 #include "ui/logic/upload_sequence.h"
@@ -97,8 +98,9 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
     CServiceClient client;
     client.m_strMailAddr = mail;
     client.m_strPassword = *password;
-    client.m_nStatus = CServiceClient::CS_BUSY;
-    switch (client.Authenticate()) {
+    service_run::RunState run;
+    uilogic::PrepareRun(run);
+    switch (client.Authenticate(run)) {
         case CServiceClient::CS_AUTH_OK:
             if (!settings.StoreAccount(mail, client.m_strAccessToken)) {
                 std::cerr << uilogic::AccountNotSavedText(settings.file().string()) << "\n";
@@ -111,7 +113,7 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
             return kExitAccount;
         default:
             PrintMessage(IDS_ERR_CANNOT_CONNECT);
-            PrintDetail(uilogic::FailureDetailText(client.m_failureReason));
+            PrintDetail(uilogic::FailureDetailText(run.failureReason));
             return kExitCommunication;
     }
 }
@@ -126,12 +128,6 @@ int RunLogout(const plat::SettingsStore& settings) {
 
 int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     CServiceClient client;
-    return RunSend(options, settings, client);
-}
-
-int RunSend(const SendOptions& options, const plat::SettingsStore& settings,
-            CServiceClient& client) {
-    client.m_pauseAfterValues = CServiceClient::kNoPause;
     if (!settings.IsAccountConfigured()) {
         PrintMessage(IDS_ERR_NO_ACCOUNT);
         return kExitAccount;

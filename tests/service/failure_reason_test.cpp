@@ -92,15 +92,15 @@ Outcome Authenticate(const Scene& scene, std::chrono::milliseconds timeout) {
     if (scene.proxy) {
         env.set("https_proxy", scene.proxy);
     }
-    CServiceClient client;
+    CServiceClient client(timeout);
+    CServiceClient::RunState run;
     client.m_strMailAddr = "user@example.jp";
     client.m_strPassword = "secret";
-    client.m_timeout = timeout;
     const auto start = std::chrono::steady_clock::now();
-    const int status = client.Authenticate();
+    const int status = client.Authenticate(run);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    return {status, client.m_failureReason, took};
+    return {status, run.failureReason, took};
 }
 
 TEST(FailureReason, EachFailureSaysWhatWentWrong) {

@@ -34,11 +34,10 @@ protected:
 
     static testsupport::Standin& standin() { return *s_standin; }
 
-    // A client signed in as the test account, with the pause after the values shortened.
+    // A client signed in as the test account.
     void prepare(CServiceClient& client) const {
         client.m_strMailAddr = kMail;
         client.m_strAccessToken = standin().login(kMail, kPassword);
-        client.m_pauseAfterValues = std::chrono::milliseconds(1);
     }
 
     testsupport::TempDir dir;

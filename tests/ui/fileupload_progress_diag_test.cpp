@@ -36,6 +36,7 @@ protected:
         m_standin.exportEnv();
         m_file = m_dir.writeFile("報告書.txt", testsupport::makeBytes(64 * 1024));
         m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        m_dialog->m_hold = 0ms;
         connect(m_dialog.get());
         CServiceClient& c = client();
         c.m_strMailAddr = kMail;
@@ -44,7 +45,6 @@ protected:
         c.m_strMessage = "本文";
         c.AddReceiver("受取人", "to@example.jp");
         c.AddFile(m_file.string());
-        c.m_pauseAfterValues = 0ms;
     }
 
     void connect(CFileuploadProgressDiag* dialog) {
@@ -54,6 +54,7 @@ protected:
     }
 
     CServiceClient& client() { return *m_dialog->m_client; }
+    service_run::RunState& run() { return *m_dialog->m_run; }
 
     // Starts a run of `kind` and waits for the dialog to end itself; returns its result.
     int Run(int kind) {
@@ -202,6 +203,7 @@ TEST_F(UploadProgress, RefusedCertificatesAreNamedUnderTheMessage) {
                                                    : c.detail;
         m_messages.clear();
         m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        m_dialog->m_hold = 0ms;
         CServiceClient& cl = client();
         cl.m_strMailAddr = kMail;
         cl.m_strAccessToken = "token";
@@ -245,6 +247,7 @@ TEST_F(UploadProgress, WindowUnderIsActiveAgainAfterTheMessageAndTheAccountWindo
 
     CFileuploadProgressDiag progress(m_settings, &transfer);
     progress.m_client = m_dialog->m_client;
+    progress.m_hold = 0ms;
     client().m_strAccessToken = "not-a-token";
     client().m_nKind = CServiceClient::RK_TRANSFER;
     bool accountShown = false;
@@ -312,6 +315,23 @@ TEST_F(UploadProgress, OneDialogRunsTransferMyFolderAndLogInTurn) {
     EXPECT_FALSE(client().m_strLogAnswer.empty());
 }
 
+// The hold at 100 is this window's: once every value byte is out the bar stands at 100 while
+// the worker waits, before the service has the whole body, and the run then ends as answered.
+TEST_F(UploadProgress, HoldsTheBarAtOneHundredBeforeTheBodyEnds) {
+    m_dialog->m_hold = 2s;
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    auto* bar = m_dialog->Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS);
+    m_dialog->open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return bar->value() == 100; }));
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(run().status, CServiceClient::CS_BUSY);
+    EXPECT_TRUE(m_standin.requests("transfer").empty());  // the closing delimiter is held back
+
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
+    EXPECT_EQ(m_dialog->result(), IDOK);
+    EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
+}
+
 // Cancel pressed while the files are being sent: the dialog ends at once; the worker, on its own
 // reference to the client, gives up without waiting for the service, and nothing is removed.
 TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
@@ -324,7 +344,7 @@ TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
     client().m_nKind = CServiceClient::RK_TRANSFER;
     const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
     m_dialog->open();
-    ASSERT_TRUE(uitest::WaitUntil([&] { return client().m_bPosting.load(); }));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return run().posting.load(); }));
 
     uitest::Click(m_dialog.get(), res::IDC_CANCEL);
     EXPECT_FALSE(m_dialog->isVisible());
@@ -345,7 +365,7 @@ TEST_F(UploadProgress, CancelAfterDeliveryIsRefusedAndTheAnswerDecides) {
     client().m_bDeleteAfterUpload = true;
     client().m_nKind = CServiceClient::RK_TRANSFER;
     m_dialog->open();
-    ASSERT_TRUE(uitest::WaitUntil([&] { return client().m_bDelivered.load(); }));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return run().Delivered(); }));
 
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(m_dialog->isVisible());
@@ -354,13 +374,13 @@ TEST_F(UploadProgress, CancelAfterDeliveryIsRefusedAndTheAnswerDecides) {
               LoadAppString(IDS_UPLOAD_DELIVERED));
     m_dialog->close();  // the close box
     EXPECT_TRUE(m_dialog->isVisible());
-    EXPECT_FALSE(client().m_bCancel);
+    EXPECT_FALSE(run().CancelRequested());
     uitest::SaveScreenshot(m_dialog.get(), "upload_progress_delivered");
 
     m_standin.setFault("", "post");
     ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
     EXPECT_EQ(m_dialog->result(), IDOK);
-    EXPECT_EQ(client().m_nStatus, CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(run().status, CServiceClient::CS_UPLOAD_OK);
     EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(m_file));
     EXPECT_TRUE(m_messages.shown().empty());
@@ -374,7 +394,7 @@ TEST_F(UploadProgress, CancelDuringAuthenticationNeverUploads) {
     const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
     const int authsBefore = m_standin.authCount();
     m_dialog->open();
-    EXPECT_FALSE(client().m_bPosting);
+    EXPECT_FALSE(run().posting);
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_EQ(m_dialog->result(), IDCANCEL);

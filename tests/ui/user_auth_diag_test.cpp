@@ -250,7 +250,7 @@ TEST(AuthProgressDialog, EndsOnlyOnTheFinalStatusAndIgnoresEscEnterAndCloseBox) 
     standin.setFault("", "auth");
     ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), IDOK);
-    EXPECT_EQ(dialog.m_client->m_nStatus, CServiceClient::CS_AUTH_OK);
+    EXPECT_EQ(dialog.m_run->status, CServiceClient::CS_AUTH_OK);
     EXPECT_FALSE(dialog.m_client->m_strAccessToken.empty());
     EXPECT_EQ(dialog.GetDlgItemText(res::IDC_PROGRESS_TEXT), "アカウントの確認完了");
     EXPECT_FALSE(dialog.IsTimerRunning(CUserAuthProgressDiag::TIMER_AUTH));
@@ -280,7 +280,7 @@ TEST(AuthProgressDialog, EveryOtherOutcomeEndsWithCancel) {
         dialog.m_client->m_strPassword = c.password;
         dialog.open();
         ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog.isVisible(); }));
-        EXPECT_EQ(dialog.m_client->m_nStatus, c.status);
+        EXPECT_EQ(dialog.m_run->status, c.status);
         EXPECT_EQ(dialog.result(), IDCANCEL);
         EXPECT_EQ(dialog.GetDlgItemText(res::IDC_PROGRESS_TEXT), "アカウントの確認完了");
     }

@@ -73,22 +73,21 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     using P = CServiceClient::FileProblem;
     const struct {
         P problem;
-        uint16_t id;
+        const char* text;
     } reasons[] = {
-        {P::Unreadable, IDS_ERR_FILE_UNREADABLE},
-        {P::BeingRemoved, IDS_ERR_FILE_BEING_REMOVED},
-        {P::InUse, IDS_KEPT_IN_USE},
-        {P::Changed, IDS_KEPT_CHANGED},
-        {P::NotPermitted, IDS_KEPT_NOT_PERMITTED},
-        {P::OtherLinks, IDS_KEPT_OTHER_LINKS},
-        {P::WipeFailed, IDS_KEPT_WIPE_FAILED},
-        {P::Stopped, IDS_KEPT_STOPPED},
+        {P::Unreadable, "/home/u/報告書.pdf を読み込めないため、送信を中止しました。"},
+        {P::BeingRemoved, "/home/u/報告書.pdf は削除中のため、送信を中止しました。"},
+        {P::InUse, "/home/u/報告書.pdf は別のプログラムが送信中のため、削除しませんでした。"},
+        {P::Changed, "/home/u/報告書.pdf は送信後に変更されたため、削除しませんでした。"},
+        {P::NotPermitted, "/home/u/報告書.pdf を削除する権限がないため、削除しませんでした。"},
+        {P::OtherLinks,
+         "/home/u/報告書.pdf は別の名前(ハードリンク)からも参照されているため、"
+         "この名前だけを削除しました。内容は残っています。"},
+        {P::WipeFailed, "/home/u/報告書.pdf の削除に失敗しました。"},
+        {P::Stopped, "/home/u/報告書.pdf は削除を中断したため、残っています。"},
     };
     for (const auto& r : reasons) {
-        const std::string text = uilogic::FileIssueText({"/home/u/報告書.pdf", r.problem});
-        EXPECT_EQ(text, uilogic::FormatAppString(r.id, "/home/u/報告書.pdf"));
-        EXPECT_NE(text.find("/home/u/報告書.pdf"), std::string::npos);
-        EXPECT_EQ(text.find("%s"), std::string::npos);
+        EXPECT_EQ(uilogic::FileIssueText({"/home/u/報告書.pdf", r.problem}), r.text);
     }
 
     const auto unsent =
@@ -96,26 +95,31 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     EXPECT_EQ(unsent.result, kStop);
     EXPECT_EQ(unsent.boxType, MB_ICONERROR);
     EXPECT_EQ(unsent.exitCode, uilogic::kExitInvalid);
-    EXPECT_EQ(unsent.message, uilogic::FormatAppString(IDS_ERR_FILE_BEING_REMOVED, "/tmp/a.txt"));
+    EXPECT_EQ(unsent.message, "/tmp/a.txt は削除中のため、送信を中止しました。");
 
     // Sent, two files kept: one line each, and the sequence goes on.
     const auto kept = uilogic::InterpretRun(kM, CServiceClient::CS_DELETE_FAILED,
                                             {{"/a", P::InUse}, {"/b", P::NotPermitted}});
     EXPECT_EQ(kept.result, kOk);
     EXPECT_EQ(kept.exitCode, uilogic::kExitRemovalFailed);
-    EXPECT_EQ(kept.message, uilogic::FormatAppString(IDS_KEPT_IN_USE, "/a") + "\n" +
-                                uilogic::FormatAppString(IDS_KEPT_NOT_PERMITTED, "/b"));
+    EXPECT_EQ(kept.message,
+              "/a は別のプログラムが送信中のため、削除しませんでした。\n"
+              "/b を削除する権限がないため、削除しませんでした。");
 }
 
+// The reset of a run is the workflow's: whatever an earlier run left, the next one starts busy,
+// with nothing sent, asked or reported.
 TEST(PrepareRunTest, ClearsWhatAnEarlierRunLeft) {
-    CServiceClient client;
-    client.m_nStatus = CServiceClient::CS_UPLOAD_OK;
-    client.m_nPercent = 100;
-    client.m_bCancel = true;
-    uilogic::PrepareRun(client);
-    EXPECT_EQ(client.m_nStatus, CServiceClient::CS_BUSY);
-    EXPECT_EQ(client.m_nPercent, 0);
-    EXPECT_FALSE(client.m_bCancel);
+    service_run::RunState run;
+    run.status = CServiceClient::CS_UPLOAD_OK;
+    run.percent = 100;
+    run.fileIssues.push_back({"/a", CServiceClient::FileProblem::InUse});
+    ASSERT_TRUE(run.RequestCancel());
+    uilogic::PrepareRun(run);
+    EXPECT_EQ(run.status, CServiceClient::CS_BUSY);
+    EXPECT_EQ(run.percent, 0);
+    EXPECT_FALSE(run.CancelRequested());
+    EXPECT_TRUE(run.fileIssues.empty());
 }
 
 }  // namespace

@@ -7,10 +7,8 @@
 
 namespace uilogic {
 
-void PrepareRun(CServiceClient& client) {
-    client.m_nStatus = CServiceClient::CS_BUSY;
-    client.m_nPercent = 0;
-    client.ResetCancel();
+void PrepareRun(service_run::RunState& run) {
+    run.Reset();
 }
 
 namespace {
@@ -90,9 +88,9 @@ std::string FileIssueText(const CServiceClient::FileIssue& issue) {
     return FormatAppString(FileIssueMessage(issue.problem), issue.path);
 }
 
-RunVerdict InterpretRun(const CServiceClient& client) {
-    return InterpretRun(client.m_nKind, client.m_nStatus.load(std::memory_order_acquire),
-                        client.m_arrFileIssues, client.m_failureReason);
+RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run) {
+    const int32_t status = run.FinalStatus();
+    return InterpretRun(kind, status, run.fileIssues, run.failureReason);
 }
 
 RunVerdict InterpretRun(int32_t kind, int32_t status,

@@ -27,10 +27,10 @@ enum ExitCode : int {
     kExitCancelled = 130,    // Ctrl-C
 };
 
-// Readies `client` for a new run of the request its m_nKind names: busy status, percentage 0,
-// the cancel request (and the delivery of an earlier upload) cleared. A client may come from an
-// earlier run, whose final status must not end this one and whose Cancel must not stop it.
-void PrepareRun(CServiceClient& client);
+// Starts a new run of the request the client's m_nKind names: the run's one reset (busy, no
+// progress, no cancel or stop asked, nothing delivered, no results). A run state may come from
+// an earlier run, whose final status must not end this one and whose Cancel must not stop it.
+void PrepareRun(service_run::RunState& run);
 
 // What a finished run means for the user.
 struct RunVerdict {
@@ -43,14 +43,13 @@ struct RunVerdict {
 };
 
 // Interprets the final status of a run of `kind`; `issues` name the files a failed send or a
-// removal was about (the client's m_arrFileIssues), `reason` why the service gave no usable
-// answer (the client's m_failureReason).
+// removal was about, `reason` why the service gave no usable answer.
 RunVerdict InterpretRun(int32_t kind, int32_t status,
                         const std::vector<CServiceClient::FileIssue>& issues = {},
                         const CServiceClient::FailureReason& reason = {});
 
-// InterpretRun on the client's final status, its file issues and its failure reason.
-RunVerdict InterpretRun(const CServiceClient& client);
+// InterpretRun on a finished run's final status, its file issues and its failure reason.
+RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run);
 
 // One line that says which file and why it was not sent or not removed.
 std::string FileIssueText(const CServiceClient::FileIssue& issue);

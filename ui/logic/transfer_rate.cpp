@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "service/ServiceClient.h"
+#include "service/run_state.h"
 
 namespace uilogic {
 
@@ -112,11 +112,11 @@ std::string FormatTransferLine(const TransferFigures& figures) {
     return line + (secondsLeft < kLongestTimeLeft ? Duration(secondsLeft) : "--:--");
 }
 
-std::optional<TransferFigures> UploadMeter::Sample(const CServiceClient& client,
+std::optional<TransferFigures> UploadMeter::Sample(const service_run::RunState& run,
                                                    std::chrono::steady_clock::time_point now) {
-    const bool delivered = client.m_bDelivered.load();
-    const uint64_t total = client.m_nTotalBytes.load();
-    const uint64_t posted = client.m_nPostedBytes.load();
+    const bool delivered = run.Delivered();
+    const uint64_t total = run.totalBytes.load();
+    const uint64_t posted = run.postedBytes.load();
     if (total == 0) {
         m_rate.Clear();
         return std::nullopt;

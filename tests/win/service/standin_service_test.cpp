@@ -54,7 +54,8 @@ protected:
     void SignIn(CServiceClient& client) {
         client.m_strMailAddr = m_standin.mail;
         client.m_strPassword = m_standin.password;
-        ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK) << client.m_failureReason.text;
+        CServiceClient::RunState run;
+        ASSERT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK) << run.failureReason.text;
         ASSERT_FALSE(client.m_strAccessToken.empty());
         client.m_strPassword.clear();
     }
@@ -65,9 +66,10 @@ protected:
 
 TEST_F(ServiceOverWinInet, AWrongPasswordIsAnAuthenticationError) {
     CServiceClient client;
+    CServiceClient::RunState run;
     client.m_strMailAddr = m_standin.mail;
     client.m_strPassword = "wrong";
-    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_ERROR);
+    EXPECT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_ERROR);
 }
 
 TEST_F(ServiceOverWinInet, UploadedFilesAreStoredByteForByte) {
@@ -78,12 +80,13 @@ TEST_F(ServiceOverWinInet, UploadedFilesAreStoredByteForByte) {
     const auto pngPath = m_dir.writeFile("picture.png", png);
 
     CServiceClient client;
+    CServiceClient::RunState run;
     SignIn(client);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.m_strSubject = "\xE4\xBB\xB6\xE5\x90\x8D";  // 件名
     client.AddFile(bigPath.string());
     client.AddFile(pngPath.string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK) << client.m_failureReason.text;
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK) << run.failureReason.text;
     ASSERT_FALSE(client.m_strStoreGid.empty());
 
     const auto stored = StoredFiles(m_standin.dataDir, "myfolder", client.m_strStoreGid);
@@ -99,24 +102,27 @@ TEST_F(ServiceOverWinInet, UploadedFilesAreStoredByteForByte) {
 TEST_F(ServiceOverWinInet, AcceptedFilesAreRemovedWhenAsked) {
     const auto path = m_dir.writeFile("secret.txt", "remove me\r\n");
     CServiceClient client;
+    CServiceClient::RunState run;
     SignIn(client);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.m_bDeleteAfterUpload = true;
     client.AddFile(path.string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK) << client.m_failureReason.text;
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK) << run.failureReason.text;
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(client.m_arrFileIssues.empty());
+    EXPECT_TRUE(run.fileIssues.empty());
 }
 
 TEST_F(ServiceOverWinInet, TheUploadLogAnswersWithTheHistory) {
     const auto path = m_dir.writeFile("log.txt", "x");
     CServiceClient client;
+    CServiceClient::RunState run;
     SignIn(client);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.AddFile(path.string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
     client.m_nKind = CServiceClient::RK_UPLOAD_LOG;
-    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK) << client.m_failureReason.text;
+    run.Reset();  // a run of its own, as the workflow starts it
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK) << run.failureReason.text;
     EXPECT_FALSE(client.m_strLogAnswer.empty());
 }
 
