@@ -11,7 +11,6 @@
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 #include "ui/logic/account_messages.h"
-#include "ui/logic/failure_detail.h"
 #include "ui/logic/history_file.h"
 #include "ui/logic/request_run.h"
 #include "ui/logic/text_limits.h"
@@ -28,10 +27,16 @@ void PrintMessage(unsigned id) {
     std::cerr << LoadAppString(static_cast<uint16_t>(id)) << "\n";
 }
 
-// Why the message above came, on a line of its own.
-void PrintDetail(const std::string& detail) {
-    if (!detail.empty()) {
-        std::cerr << detail << "\n";
+// A verdict's message: an accepted one on standard output, any other on standard error with
+// the reason on the line after it.
+void PrintVerdict(const uilogic::RunVerdict& verdict) {
+    if (verdict.result == uilogic::RunResult::Accepted) {
+        std::cout << verdict.message << "\n";
+        return;
+    }
+    std::cerr << verdict.message << "\n";
+    if (!verdict.detail.empty()) {
+        std::cerr << verdict.detail << "\n";
     }
 }
 
@@ -100,22 +105,16 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
     client.m_strPassword = *password;
     service_run::RunState run;
     uilogic::PrepareRun(run);
-    switch (client.Authenticate(run)) {
-        case CServiceClient::CS_AUTH_OK:
-            if (!settings.StoreAccount(mail, client.m_strAccessToken)) {
-                std::cerr << uilogic::AccountNotSavedText(settings.file().string()) << "\n";
-                return kExitSettings;
-            }
-            std::cout << LoadAppString(IDS_ACCOUNT_DONE) << "\n";
-            return kExitOk;
-        case CServiceClient::CS_AUTH_ERROR:
-            PrintMessage(IDS_ERR_ACCOUNT_REJECTED);
-            return kExitAccount;
-        default:
-            PrintMessage(IDS_ERR_CANNOT_CONNECT);
-            PrintDetail(uilogic::FailureDetailText(run.failureReason));
-            return kExitCommunication;
+    const uilogic::RunVerdict signIn =
+        uilogic::InterpretSignIn(client.Authenticate(run), run.failureReason);
+    if (signIn.result != uilogic::RunResult::Accepted) {
+        PrintVerdict(signIn);
+        return signIn.exitCode;
     }
+    const uilogic::RunVerdict stored = uilogic::InterpretAccountStored(
+        settings.StoreAccount(mail, client.m_strAccessToken), settings.file().string());
+    PrintVerdict(stored);
+    return stored.exitCode;
 }
 
 int RunLogout(const plat::SettingsStore& settings) {
@@ -181,7 +180,7 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
         if (unsigned id = uilogic::SaveHistory(*options.historyFile, outcome.finish.historyText);
             id != 0) {
             PrintMessage(id);
-            return kExitHistory;
+            return uilogic::ExitCodeAfter(runner.exitCode(), kExitHistory);
         }
     }
     return runner.exitCode();

@@ -137,11 +137,7 @@ uilogic::RunResult RequestRunner::Run() {
             std::cerr << verdict.detail << "\n";
         }
     }
-    // The first outcome worth an exit code wins: a file left on disk matters more than a
-    // history that could not be fetched after it.
-    if (m_exitCode == kExitOk) {
-        m_exitCode = verdict.exitCode;
-    }
+    m_exitCode = uilogic::ExitCodeAfter(m_exitCode, verdict.exitCode);
     return verdict.result;
 }
 

@@ -21,7 +21,7 @@ public:
     explicit RequestRunner(CServiceClient& client);
 
     // Runs the request of the client's kind, reports a failure on standard error and remembers
-    // the exit code the outcome stands for.
+    // the exit code of the attempt (ExitCodeAfter).
     uilogic::RunResult Run();
 
     int exitCode() const { return m_exitCode; }

@@ -122,4 +122,85 @@ TEST(PrepareRunTest, ClearsWhatAnEarlierRunLeft) {
     EXPECT_TRUE(run.fileIssues.empty());
 }
 
+// The account window and `velkari-upload login` read one verdict of a sign-in.
+TEST(InterpretSignInTest, StatusToVerdict) {
+    CServiceClient::FailureReason unknown;
+    unknown.kind = CServiceClient::FailureReason::Kind::AnswerUnknown;
+    const struct {
+        int32_t status;
+        RunResult result;
+        int boxType;
+        const char* message;
+        const char* detail;
+        int exitCode;
+    } cases[] = {
+        {CServiceClient::CS_AUTH_OK, kOk, 0, "", "", uilogic::kExitOk},
+        {CServiceClient::CS_AUTH_ERROR, kStop, MB_ICONEXCLAMATION,
+         "設定されたVelkariアカウント又はパスワードが正しくありません", "", uilogic::kExitAccount},
+        {CServiceClient::CS_SERVER_ERROR, kStop, MB_ICONEXCLAMATION,
+         "Velkariサーバーに接続できません", "サーバーの応答を解釈できません。",
+         uilogic::kExitCommunication},
+        {CServiceClient::CS_COMM_ERROR, kStop, MB_ICONEXCLAMATION,
+         "Velkariサーバーに接続できません", "サーバーの応答を解釈できません。",
+         uilogic::kExitCommunication},
+        {CServiceClient::CS_NONE, kStop, MB_ICONEXCLAMATION, "Velkariサーバーに接続できません",
+         "サーバーの応答を解釈できません。", uilogic::kExitCommunication},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto v = uilogic::InterpretSignIn(c.status, unknown);
+        EXPECT_EQ(v.result, c.result);
+        EXPECT_EQ(v.message, c.message);
+        if (*c.message != 0) {
+            EXPECT_EQ(v.boxType, c.boxType);
+        }
+        EXPECT_EQ(v.detail, c.detail);
+        EXPECT_EQ(v.exitCode, c.exitCode);
+        EXPECT_FALSE(v.askAccount);
+    }
+}
+
+// Never "set up" unless stored; a failed write names the file.
+TEST(InterpretAccountStoredTest, SetUpOnlyWhenStored) {
+    const auto stored = uilogic::InterpretAccountStored(true, "/home/u/.config/v.ini");
+    EXPECT_EQ(stored.result, kOk);
+    EXPECT_EQ(stored.boxType, MB_ICONINFORMATION);
+    EXPECT_EQ(stored.message, "Velkariアカウントの設定が完了しました。");
+    EXPECT_EQ(stored.exitCode, uilogic::kExitOk);
+
+    const auto failed = uilogic::InterpretAccountStored(false, "/home/u/.config/v.ini");
+    EXPECT_EQ(failed.result, kStop);
+    EXPECT_EQ(failed.boxType, MB_ICONERROR);
+    EXPECT_EQ(failed.message,
+              "Velkariアカウントの設定を保存できませんでした。\n/home/u/.config/v.ini "
+              "に書き込めません。");
+    EXPECT_EQ(failed.exitCode, uilogic::kExitSettings);
+}
+
+// One rule for the exit code of an attempt that met several outcomes: the first one that is
+// worth a code stands.
+TEST(ExitCodeAfterTest, TheFirstOutcomeWorthACodeStands) {
+    using namespace uilogic;
+    const struct {
+        int sofar;
+        int next;
+        int expected;
+    } cases[] = {
+        {kExitOk, kExitOk, kExitOk},
+        {kExitOk, kExitNoHistory, kExitNoHistory},
+        {kExitOk, kExitHistory, kExitHistory},
+        {kExitOk, kExitRemovalFailed, kExitRemovalFailed},
+        // A source left on disk outranks what failed after it.
+        {kExitRemovalFailed, kExitNoHistory, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitHistory, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitCommunication, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitCancelled, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitOk, kExitRemovalFailed},
+        {kExitNoHistory, kExitOk, kExitNoHistory},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExitCodeAfter(c.sofar, c.next), c.expected) << c.sofar << " then " << c.next;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "res/message_types.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
+#include "ui/logic/account_messages.h"
 #include "ui/logic/failure_detail.h"
 
 namespace uilogic {
@@ -91,6 +92,33 @@ std::string FileIssueText(const CServiceClient::FileIssue& issue) {
 RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run) {
     const int32_t status = run.FinalStatus();
     return InterpretRun(kind, status, run.fileIssues, run.failureReason);
+}
+
+RunVerdict InterpretSignIn(int32_t status, const CServiceClient::FailureReason& reason) {
+    switch (status) {
+        case CServiceClient::CS_AUTH_OK:
+            return Accepted();
+        case CServiceClient::CS_AUTH_ERROR:
+            return Stopped(MB_ICONEXCLAMATION, IDS_ERR_ACCOUNT_REJECTED, kExitAccount);
+        default: {
+            RunVerdict v = Stopped(MB_ICONEXCLAMATION, IDS_ERR_CANNOT_CONNECT, kExitCommunication);
+            v.detail = FailureDetailText(reason);
+            return v;
+        }
+    }
+}
+
+RunVerdict InterpretAccountStored(bool stored, const std::string& settingsFile) {
+    if (!stored) {
+        RunVerdict v;
+        v.boxType = MB_ICONERROR;
+        v.message = AccountNotSavedText(settingsFile);
+        v.exitCode = kExitSettings;
+        return v;
+    }
+    RunVerdict v = Stopped(MB_ICONINFORMATION, IDS_ACCOUNT_DONE, kExitOk);
+    v.result = RunResult::Accepted;
+    return v;
 }
 
 RunVerdict InterpretRun(int32_t kind, int32_t status,
