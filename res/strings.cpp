@@ -115,3 +115,14 @@ std::string LoadAppString(uint16_t id) {
     }
     return {};
 }
+
+std::string FillIn(std::string text, std::string_view placeholder, std::string_view value) {
+    if (const auto at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+std::string FormatAppString(uint16_t id, std::string_view value) {
+    return FillIn(LoadAppString(id), "%s", value);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Numbers of the user texts in the string table.
 enum AppStringId : uint16_t {
@@ -82,3 +83,10 @@ enum AppStringId : uint16_t {
 
 // The text of string-table entry `id` (UTF-8), or "" when there is no such entry.
 std::string LoadAppString(uint16_t id);
+
+// `text` with its first `placeholder` (the table's "%s", "%u" or "%3.1f") replaced by `value`;
+// a text without it is returned as it is.
+std::string FillIn(std::string text, std::string_view placeholder, std::string_view value);
+
+// String-table entry `id` with its "%s" replaced by `value`.
+std::string FormatAppString(uint16_t id, std::string_view value);

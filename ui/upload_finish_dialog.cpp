@@ -84,8 +84,8 @@ void CFileuploadFinishDiag::OnClickedSaveHistory() {
         return;
     }
     if (uilogic::ReplacesUnchosenFile(*chosen)) {
-        std::string question = LoadAppString(IDS_ASK_REPLACE_FILE);
-        question.replace(question.find("%s"), 2, uilogic::HistoryFilePath(*chosen));
+        const std::string question =
+            FormatAppString(IDS_ASK_REPLACE_FILE, uilogic::HistoryFilePath(*chosen));
         if (AppMessageBoxText(MB_OKCANCEL_EXCLAMATION, question) != IDOK) {
             return;
         }

@@ -77,16 +77,8 @@ RunVerdict InterpretStatus(int32_t kind, int32_t status,
 
 }  // namespace
 
-std::string FormatAppString(unsigned id, const std::string& value) {
-    std::string text = LoadAppString(static_cast<uint16_t>(id));
-    if (const auto at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, value);
-    }
-    return text;
-}
-
 std::string FileIssueText(const CServiceClient::FileIssue& issue) {
-    return FormatAppString(FileIssueMessage(issue.problem), issue.path);
+    return FormatAppString(static_cast<uint16_t>(FileIssueMessage(issue.problem)), issue.path);
 }
 
 RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run) {

@@ -49,7 +49,4 @@ RunVerdict InterpretAccountStored(bool stored, const std::string& settingsFile);
 // One line that says which file and why it was not sent or not removed.
 std::string FileIssueText(const CServiceClient::FileIssue& issue);
 
-// A string-table text with its "%s" replaced by `value`.
-std::string FormatAppString(unsigned id, const std::string& value);
-
 }  // namespace uilogic
