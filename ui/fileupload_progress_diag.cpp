@@ -11,7 +11,7 @@
 namespace {
 
 std::string PercentCaption(int percent) {
-    return "アップロード中... (" + std::to_string(percent) + "%)";
+    return FillIn(LoadAppString(IDS_UPLOADING_PERCENT), "%u", std::to_string(percent));
 }
 
 }  // namespace
@@ -44,14 +44,14 @@ bool CFileuploadProgressDiag::OnInitDialog() {
     switch (m_client->m_nKind) {
         case CServiceClient::RK_MYFOLDER:
         case CServiceClient::RK_TRANSFER:
-            SetWindowText("アップロード中...");
+            SetWindowText(LoadAppString(IDS_UPLOADING));
             std::thread([client = m_client, run = m_run, hold = m_hold] {
                 UploadThreadProc(*client, *run, hold);
             }).detach();
             SetTimer(TIMER_UPLOAD, kTickMs);
             break;
         case CServiceClient::RK_UPLOAD_LOG:
-            SetWindowText("通信中...");
+            SetWindowText(LoadAppString(IDS_LOG_TALKING));
             std::thread([client = m_client, run = m_run] {
                 UploadLogThreadProc(*client, *run);
             }).detach();
@@ -101,7 +101,7 @@ void CFileuploadProgressDiag::OnUploadTick() {
 void CFileuploadProgressDiag::OnUploadLogTick() {
     if (m_run->posting) {
         ShowProgress();
-        SetWindowText("終了処理中...");
+        SetWindowText(LoadAppString(IDS_LOG_FINISHING));
     }
     const int status = m_run->status;
     if (status == CServiceClient::CS_BUSY) {

@@ -79,7 +79,7 @@ bool CFileuploadFinishDiag::OnInitDialog() {
 }
 
 void CFileuploadFinishDiag::OnClickedSaveHistory() {
-    const auto chosen = ui::AskSaveFile({this, "", "テキストファイル (*.txt)", ""});
+    const auto chosen = ui::AskSaveFile({this, "", LoadAppString(IDS_FILTER_TEXT_FILES), ""});
     if (!chosen) {
         return;
     }

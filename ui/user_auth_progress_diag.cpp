@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "res/resource_ids.h"
+#include "res/strings.h"
 #include "ui/logic/request_run.h"
 
 CUserAuthProgressDiag::CUserAuthProgressDiag(QWidget* parent)
@@ -13,7 +14,7 @@ bool CUserAuthProgressDiag::OnInitDialog() {
     auto* bar = Item<QProgressBar>(res::IDC_AUTH_PROGRESS);
     bar->setRange(0, 100);
     bar->setValue(0);
-    SetDlgItemText(res::IDC_PROGRESS_TEXT, "Velkariサーバと通信中です...");
+    SetDlgItemText(res::IDC_PROGRESS_TEXT, LoadAppString(IDS_AUTH_TALKING));
     // The status of an earlier request must not be taken for this one's.
     uilogic::PrepareRun(*m_run);
     std::thread([client = m_client, run = m_run] { client->Authenticate(*run); }).detach();
@@ -28,7 +29,7 @@ void CUserAuthProgressDiag::OnTimer(int id) {
         Item<QProgressBar>(res::IDC_AUTH_PROGRESS)->setValue(m_run->percent);
         return;
     }
-    SetDlgItemText(res::IDC_PROGRESS_TEXT, "アカウントの確認完了");
+    SetDlgItemText(res::IDC_PROGRESS_TEXT, LoadAppString(IDS_AUTH_CHECKED));
     KillTimer(TIMER_AUTH);
     EndDialog(status == CServiceClient::CS_AUTH_OK ? IDOK : IDCANCEL);
 }

@@ -86,13 +86,12 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
         password = ReadLine(std::cin);
     } else {
         if (mail.empty()) {
-            std::cerr << "メールアドレス: " << std::flush;
+            std::cerr << LoadAppString(IDS_ASK_MAIL) << std::flush;
             mail = ReadLine(std::cin).value_or("");
         }
-        password = AskHidden("パスワード: ");
+        password = AskHidden(LoadAppString(IDS_ASK_PASSWORD));
         if (!password) {
-            std::cerr << "velkari-upload: no terminal to ask the password on; use "
-                         "--password-stdin\n";
+            PrintMessage(IDS_CLI_NO_TERMINAL);
             return kExitUsage;
         }
     }
@@ -149,7 +148,7 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     request.subject = options.subject;
     request.message = options.message;
     if (options.messageFile && !ReadWholeFile(*options.messageFile, request.message)) {
-        std::cerr << "velkari-upload: cannot read " << *options.messageFile << "\n";
+        std::cerr << FormatAppString(IDS_CLI_CANNOT_READ, *options.messageFile) << "\n";
         return kExitInvalid;
     }
     // The windows' edits cannot hold more, nor anything but text.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "res/strings.h"
 #include "service/run_state.h"
 
 namespace uilogic {
@@ -95,7 +96,7 @@ std::string FormatTransferLine(const TransferFigures& figures) {
         figures.awaitingAnswer ? figures.total : std::min(figures.done, figures.total);
     std::string line = InUnit(done, unit) + " / " + InUnit(figures.total, unit) + " " + unit.name;
     if (figures.awaitingAnswer) {
-        return line + kSeparator + "応答待ち";
+        return line + kSeparator + LoadAppString(IDS_AWAITING_ANSWER);
     }
     if (!figures.bytesPerSecond) {
         return line;
@@ -103,13 +104,14 @@ std::string FormatTransferLine(const TransferFigures& figures) {
     const double rate = std::max(0.0, *figures.bytesPerSecond);
     const auto wholeRate = static_cast<uint64_t>(std::llround(rate));
     line += kSeparator + InUnit(wholeRate, UnitFor(wholeRate)) + " " + UnitFor(wholeRate).name +
-            "/s" + kSeparator + "残り ";
+            "/s" + kSeparator;
     const uint64_t left = figures.total - done;
     if (left == 0) {
-        return line + Duration(0);
+        return line + FormatAppString(IDS_TIME_LEFT, Duration(0));
     }
     const double secondsLeft = rate > 0 ? static_cast<double>(left) / rate : kLongestTimeLeft;
-    return line + (secondsLeft < kLongestTimeLeft ? Duration(secondsLeft) : "--:--");
+    return line + FormatAppString(IDS_TIME_LEFT,
+                                  secondsLeft < kLongestTimeLeft ? Duration(secondsLeft) : "--:--");
 }
 
 std::optional<TransferFigures> UploadMeter::Sample(const service_run::RunState& run,
