@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "res/strings.h"
+#include "tests/support/scoped_env.h"
 
 TEST(StringTable, ExactEntries) {
     struct Case {
@@ -30,10 +31,10 @@ TEST(StringTable, ExactEntries) {
 }
 
 TEST(StringTable, ExplanationNamesTheServiceInUse) {
-    setenv("VELKARI_SERVICE_URL", "https://127.0.0.1:4443", 1);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", "https://127.0.0.1:4443");
     EXPECT_EQ(LoadAppString(121),
               "Velkari(https://127.0.0.1:4443/)経由でSSL暗号化通信によりファイル転送します。");
-    unsetenv("VELKARI_SERVICE_URL");
 }
 
 // The one filler of the table's placeholders: the first one is replaced, a text without it is

@@ -14,6 +14,7 @@
 #include "service/answer.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -145,8 +146,8 @@ TEST_F(AuthenticateTest, NoServerIsACommunicationError) {
     CServiceClient::RunState run;
     prepare(client);
     client.m_nMyFolderSize = 77;
-    ::setenv("VELKARI_SERVICE_URL", ("https://127.0.0.1:" + std::to_string(ClosedPort())).c_str(),
-             1);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", "https://127.0.0.1:" + std::to_string(ClosedPort()));
     EXPECT_EQ(client.Authenticate(run), CServiceClient::CS_COMM_ERROR);
     EXPECT_EQ(client.m_nMyFolderSize, 77);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 
@@ -16,9 +17,8 @@ namespace {
 class CannedAnswerTest : public testing::Test {
 protected:
     CannedAnswerTest() : server(dir.path()) {
-        ::setenv("VELKARI_SERVICE_URL",
-                 ("https://127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
-        ::setenv("VELKARI_CA_FILE", server.caFile().c_str(), 1);
+        env.set("VELKARI_SERVICE_URL", "https://127.0.0.1:" + std::to_string(server.port()));
+        env.set("VELKARI_CA_FILE", server.caFile().string());
     }
 
     void answer(uint32_t status, const std::string& body) {
@@ -42,6 +42,8 @@ protected:
     }
 
     testsupport::TempDir dir;
+
+    testsupport::ScopedEnv env;
     testsupport::TlsServer server;
 };
 

@@ -9,6 +9,7 @@
 
 #include "service/ServiceClient.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/tcp_relay.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -40,16 +41,13 @@ void Prepare(CServiceClient& client, const std::string& file) {
 class ReuseOnMinimalServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("VELKARI_SERVICE_URL", server.url("").c_str(), 1);
-        setenv("VELKARI_CA_FILE", server.caFile().c_str(), 1);
+        env.set("VELKARI_SERVICE_URL", server.url(""));
+        env.set("VELKARI_CA_FILE", server.caFile().string());
         Prepare(client, file);
         client.m_strAccessToken = "token";
     }
-    void TearDown() override {
-        unsetenv("VELKARI_SERVICE_URL");
-        unsetenv("VELKARI_CA_FILE");
-    }
 
+    testsupport::ScopedEnv env;
     testsupport::TempDir dir;
     testsupport::TlsServer server{dir.path()};
     std::string file = dir.writeFile("report.bin", testsupport::makeBytes(200000, 2)).string();
@@ -90,7 +88,8 @@ class ReuseOnStandin : public servicetest::ServiceTest {};
 
 TEST_F(ReuseOnStandin, OneAttemptOpensOneConnection) {
     testsupport::TcpRelay relay(standin().port());
-    setenv("VELKARI_SERVICE_URL", relay.url().c_str(), 1);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", relay.url());
     CServiceClient client;
     CServiceClient::RunState run;
     Prepare(client, dir.writeFile("report.bin", testsupport::makeBytes(200000, 2)).string());

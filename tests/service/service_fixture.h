@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "service/ServiceClient.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -28,7 +29,8 @@ protected:
     static void TearDownTestSuite() { s_standin.reset(); }
 
     void SetUp() override {
-        standin().exportEnv();
+        env.set("VELKARI_SERVICE_URL", standin().url());
+        env.set("VELKARI_CA_FILE", standin().caFile());
         standin().setFault("", "any");
     }
 
@@ -40,6 +42,7 @@ protected:
         client.m_strAccessToken = standin().login(kMail, kPassword);
     }
 
+    testsupport::ScopedEnv env;
     testsupport::TempDir dir;
 
 private:

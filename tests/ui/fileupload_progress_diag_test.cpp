@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "res/resource_ids.h"
 #include "tests/support/process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
@@ -196,8 +197,9 @@ TEST_F(UploadProgress, RefusedCertificatesAreNamedUnderTheMessage) {
         if (c.missingBundle) {
             bundle = (folder / "no-such-bundle.pem").string();
         }
-        setenv("VELKARI_SERVICE_URL", server.url("").c_str(), 1);
-        setenv("VELKARI_CA_FILE", bundle.c_str(), 1);
+        testsupport::ScopedEnv env;
+        env.set("VELKARI_SERVICE_URL", server.url(""));
+        env.set("VELKARI_CA_FILE", bundle);
         const std::string detail = c.missingBundle ? "信頼する証明書のファイル " + bundle +
                                                          " が見つからないか、読み込めません。"
                                                    : c.detail;

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "service/ServiceClient.h"
 #include "standin/record_format.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/win/support/standin_env.h"
 
@@ -47,7 +48,7 @@ protected:
             GTEST_SKIP() << "VELKARI_TEST_STANDIN_URL, _DATA and _ACCOUNT name no stand-in";
         }
         m_standin = *standin;
-        setenv("VELKARI_SERVICE_URL", m_standin.url.c_str(), 1);
+        m_env.set("VELKARI_SERVICE_URL", m_standin.url);
     }
 
     // A client signed in with the account's password, its token taken.
@@ -60,6 +61,7 @@ protected:
         client.m_strPassword.clear();
     }
 
+    testsupport::ScopedEnv m_env;
     testsupport::StandinEnv m_standin;
     TempDir m_dir;
 };
