@@ -4,6 +4,7 @@
 
 #include "res/images/images.h"
 #include "res/resource_ids.h"
+#include "res/strings.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(res::IDD_ABOUTBOX, parent) {
     setWindowIcon(res::ProgramIcon());
@@ -16,5 +17,5 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogBase(res::IDD_ABOUTBOX, parent) {
 }
 
 QString CAboutDlg::VersionText() {
-    return QStringLiteral("バージョン ") + QStringLiteral(VELKARI_VERSION);
+    return QString::fromStdString(FormatAppString(IDS_VERSION_LINE, VELKARI_VERSION));
 }

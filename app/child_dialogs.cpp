@@ -1,6 +1,7 @@
 #include "app/child_dialogs.h"
 
 #include "app/about_box.h"
+#include "res/strings.h"
 #include "ui/message_edit_dialog.h"
 #include "ui/shell_hooks.h"
 #include "ui/user_auth_diag.h"
@@ -27,9 +28,9 @@ void RunAboutBox(QWidget* parent) {
 std::optional<std::vector<std::string>> PickUploadFiles(QWidget* parent) {
     ui::FileDialogRequest request;
     request.parent = parent;
-    request.title = "Velkariへアップロードするファイルを選択";
+    request.title = LoadAppString(IDS_PICK_FILES_TITLE);
     // One entry, all files; "*.*" would leave out names without a dot here.
-    request.filter = "全てのファイル (*)";
+    request.filter = LoadAppString(IDS_FILTER_ALL_FILES);
     return ui::AskOpenFiles(request);
 }
 

@@ -1,10 +1,11 @@
-# velk_library(<target> [PUBLIC_DEPS deps...])
-# A static library made of every .cpp in the calling folder (not recursive).
+# velk_library(<target> SOURCES files... [PUBLIC_DEPS deps...] [PRIVATE_DEPS deps...])
+# A static library of the sources named (no globbing: the lists say what each build compiles).
 function(velk_library target)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  add_library(${target} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "velk_library(${target}): no SOURCES")
+  endif()
+  add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # Only libraries that name Qt themselves run moc; the lower layers stay free of it.
@@ -13,12 +14,14 @@ function(velk_library target)
   endif()
 endfunction()
 
-# velk_test(<target> DEPS deps...)
-# One gtest executable made of every .cpp in the calling folder, registered with ctest.
+# velk_test(<target> SOURCES files... DEPS deps... [QT] [LABELS labels...])
+# One gtest executable of the sources named, registered with ctest.
 function(velk_test target)
-  cmake_parse_arguments(ARG "QT" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  add_executable(${target} ${sources})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "velk_test(${target}): no SOURCES")
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE velk_testsupport ${ARG_DEPS})
   if(ARG_QT)
     target_link_libraries(${target} PRIVATE velk_testsupport_qt)

@@ -178,22 +178,10 @@ plat::HINTERNET CHttpClientT::OpenConnection(plat::HINTERNET hInternet, const ch
                           sizeof m_dwConnectTimeoutMs);
     CHttpToolA::SetOption(connection.get(), plat::kOptionReceiveTimeout, &m_dwReceiveTimeoutMs,
                           sizeof m_dwReceiveTimeoutMs);
-    ApplyProxyAccount(connection.get());
     if (m_abortCheck) {
         CHttpToolA::SetAbortCheck(connection.get(), m_abortCheck);
     }
     return connection.release();
-}
-
-void CHttpClientT::ApplyProxyAccount(plat::HINTERNET hConnection) {
-    Require(hConnection, "CHttpClientT::ApplyProxyAccount: hConnection can not be NULL.");
-    if (m_strProxyUserName && !m_strProxyUserName->empty() && m_strProxyPassword &&
-        !m_strProxyPassword->empty()) {
-        CHttpToolA::SetOption(hConnection, plat::kOptionProxyUsername, m_strProxyUserName->c_str(),
-                              static_cast<uint32_t>(m_strProxyUserName->size()));
-        CHttpToolA::SetOption(hConnection, plat::kOptionProxyPassword, m_strProxyPassword->c_str(),
-                              static_cast<uint32_t>(m_strProxyPassword->size()));
-    }
 }
 
 plat::HINTERNET CHttpClientT::OpenRequest(const char* szUrl, plat::HINTERNET hConnection,

@@ -71,7 +71,6 @@ public:
     bool IsContextActive() const { return m_statLive.IsActive(); }
 
     plat::HINTERNET OpenConnection(plat::HINTERNET hInternet, const char* szUrl);
-    void ApplyProxyAccount(plat::HINTERNET hConnection);
     plat::HINTERNET OpenRequest(const char* szUrl, plat::HINTERNET hConnection, uint32_t dwFlags);
 
     static constexpr const char* kDefaultUserAgent = "Tavon HTTP Client Class";
@@ -120,8 +119,6 @@ private:
     std::optional<std::string> m_strProxy;
     std::optional<std::string> m_strProxyBypass;
     uint32_t m_dwOpenFlags = 0;
-    std::optional<std::string> m_strProxyUserName;
-    std::optional<std::string> m_strProxyPassword;
     std::function<bool()> m_abortCheck;
     std::shared_ptr<CHttpSessionT> m_sharedSession;
     uint32_t m_dwConnectTimeoutMs = kTimeoutMs;

@@ -14,11 +14,7 @@ bool IsSet(const char* name) {
 }  // namespace
 
 bool WindowSystemAvailable() {
-#if defined(_WIN32) || defined(__APPLE__)
-    return true;
-#else
     return IsSet("QT_QPA_PLATFORM") || IsSet("WAYLAND_DISPLAY") || IsSet("DISPLAY");
-#endif
 }
 
 }  // namespace plat

@@ -102,6 +102,25 @@ constexpr Entry kTable[] = {
     {IDS_FIRST_RUN,
      "Velkariアップローダーの利用にはVelkariアカウントの設定が必要です。\n"
      "Velkariアカウントの設定を開始します。"},
+    {IDS_UPLOADING, "アップロード中..."},
+    {IDS_UPLOADING_PERCENT, "アップロード中... (%u%)"},
+    {IDS_LOG_TALKING, "通信中..."},
+    {IDS_LOG_FINISHING, "終了処理中..."},
+    {IDS_AUTH_TALKING, "Velkariサーバと通信中です..."},
+    {IDS_AUTH_CHECKED, "アカウントの確認完了"},
+    {IDS_MESSAGE_BOX_CAPTION, "Velkariアップローダ"},
+    {IDS_BUTTON_CANCEL, "キャンセル"},
+    {IDS_FILTER_TEXT_FILES, "テキストファイル (*.txt)"},
+    {IDS_PICK_FILES_TITLE, "Velkariへアップロードするファイルを選択"},
+    {IDS_FILTER_ALL_FILES, "全てのファイル (*)"},
+    {IDS_VERSION_LINE, "バージョン %s"},
+    {IDS_AWAITING_ANSWER, "応答待ち"},
+    {IDS_TIME_LEFT, "残り %s"},
+    {IDS_ASK_MAIL, "メールアドレス: "},
+    {IDS_ASK_PASSWORD, "パスワード: "},
+    {IDS_CLI_NO_TERMINAL,
+     "velkari-upload: no terminal to ask the password on; use --password-stdin"},
+    {IDS_CLI_CANNOT_READ, "velkari-upload: cannot read %s"},
 };
 
 }  // namespace
@@ -117,4 +136,15 @@ std::string LoadAppString(uint16_t id) {
         }
     }
     return {};
+}
+
+std::string FillIn(std::string text, std::string_view placeholder, std::string_view value) {
+    if (const auto at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+std::string FormatAppString(uint16_t id, std::string_view value) {
+    return FillIn(LoadAppString(id), "%s", value);
 }

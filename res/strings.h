@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Numbers of the user texts in the string table.
 enum AppStringId : uint16_t {
@@ -81,7 +82,33 @@ enum AppStringId : uint16_t {
     IDS_OPEN_ACCOUNT_HERE = 503,
     IDS_ACCOUNT_DONE = 504,
     IDS_FIRST_RUN = 505,
+    // Texts of this program's own, beyond the original table.
+    IDS_UPLOADING = 600,
+    IDS_UPLOADING_PERCENT = 601,
+    IDS_LOG_TALKING = 602,
+    IDS_LOG_FINISHING = 603,
+    IDS_AUTH_TALKING = 604,
+    IDS_AUTH_CHECKED = 605,
+    IDS_MESSAGE_BOX_CAPTION = 606,
+    IDS_BUTTON_CANCEL = 607,
+    IDS_FILTER_TEXT_FILES = 608,
+    IDS_PICK_FILES_TITLE = 609,
+    IDS_FILTER_ALL_FILES = 610,
+    IDS_VERSION_LINE = 611,
+    IDS_AWAITING_ANSWER = 612,
+    IDS_TIME_LEFT = 613,
+    IDS_ASK_MAIL = 614,
+    IDS_ASK_PASSWORD = 615,
+    IDS_CLI_NO_TERMINAL = 616,
+    IDS_CLI_CANNOT_READ = 617,
 };
 
 // The text of string-table entry `id` (UTF-8), or "" when there is no such entry.
 std::string LoadAppString(uint16_t id);
+
+// `text` with its first `placeholder` (the table's "%s", "%u" or "%3.1f") replaced by `value`;
+// a text without it is returned as it is.
+std::string FillIn(std::string text, std::string_view placeholder, std::string_view value);
+
+// String-table entry `id` with its "%s" replaced by `value`.
+std::string FormatAppString(uint16_t id, std::string_view value);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,22 +11,21 @@
 
 #include "platform/file.h"
 #include "platform/internet.h"
+#include "service/run_state.h"
 
 namespace Tavon {
 class CHttpSessionT;
 }
 
-// One request's data, results and the progress state shared with the window that polls it.
-//
-// Threads: one worker runs Authenticate(), Upload() or PostUploadLog(); the user-interface thread
-// reads m_nStatus, m_nPercent and m_bPosting and writes m_bCancel. Results are written before the
-// final status is stored (release) and read only after a final status was seen (acquire).
+// One request's data and results. The run a request belongs to (its status, progress, cancel
+// and the files and failure it reports) is a service_run::RunState that the caller owns and
+// passes in; the requests never reset it.
 class CServiceClient {
 public:
     // Request kinds (m_nKind).
     enum : int32_t { RK_MYFOLDER = 1, RK_TRANSFER = 2, RK_UPLOAD_LOG = 3 };
 
-    // Status codes (m_nStatus and the result of each request).
+    // Status codes (RunState::status and the result of each request).
     enum : int32_t {
         CS_NONE = 0,
         CS_BUSY = 1,
@@ -40,39 +38,25 @@ public:
         CS_DELETE_FAILED = 13,
         CS_STORE_FAILED = 14,
         CS_CANCELLED = 15,
-        // A file could not be sent (m_arrFileIssues names it); nothing was stored or removed.
+        // A file could not be sent (RunState::fileIssues names it); nothing was stored or removed.
         CS_FILE_ERROR = 16,
     };
 
-    // Why a file was not sent or not removed.
-    enum class FileProblem : int32_t {
-        Unreadable,    // cannot be opened or read for sending, or no longer a regular file
-        BeingRemoved,  // another process is removing it (holds it exclusively): not sent
-        InUse,         // another program is sending or running it: not removed
-        Changed,       // not the file that was sent (device, inode, size or time differ): kept
-        NotPermitted,  // the folder does not allow deleting it, or the file overwriting: kept
-        OtherLinks,    // it has further hard links: only this name was removed, content kept
-        WipeFailed,    // an overwrite pass or the deletion failed
-        Stopped,       // removal was stopped before this file (m_bStopRemoving): kept
-    };
-    struct FileIssue {
-        std::string path;
-        FileProblem problem;
-    };
+    using RunState = service_run::RunState;
+    using FileProblem = service_run::FileProblem;
+    using FileIssue = service_run::FileIssue;
+    using FailureReason = service_run::FailureReason;
 
-    // Why a request got no usable answer: the transport failed, the service answered with an
-    // HTTP error, or its answer was too long or held no verdict.
-    struct FailureReason {
-        enum class Kind { None, Transport, HttpStatus, AnswerTooLarge, AnswerUnknown };
-        Kind kind = Kind::None;
-        plat::InternetFailure transport = plat::InternetFailure::None;  // Kind::Transport
-        uint32_t httpStatus = 0;                                        // Kind::HttpStatus
-        // The status text, or the failure as the layer and the transport put it.
-        std::string text;
-        bool operator==(const FailureReason&) const = default;
-    };
+    // Called on the worker each time a step of an upload begins after every value byte is out:
+    // as a rule twice, before the closing delimiter and before the end of the request. A window
+    // uses it to show 100 for a moment; whatever it waits, the request waits.
+    using ValuesOutHook = std::function<void()>;
 
-    CServiceClient() = default;
+    // The connect time-out and the receive time-out of every request (no progress for that long,
+    // and no answer taking longer in all).
+    static constexpr std::chrono::milliseconds kTimeout{120000};
+
+    explicit CServiceClient(std::chrono::milliseconds timeout = kTimeout) : m_timeout(timeout) {}
     CServiceClient(const CServiceClient&) = delete;
     CServiceClient& operator=(const CServiceClient&) = delete;
 
@@ -80,33 +64,19 @@ public:
     void AddFile(const std::string& path);
 
     // Blocking requests, run on a worker thread; each returns the final status, also left in
-    // m_nStatus. One at a time per object.
+    // run.status. One at a time per object. They honour a cancel already asked in `run`.
     //
-    // Authenticate() never looks at or clears m_bCancel; Upload() and PostUploadLog() clear it as
-    // their first step. So a worker that runs Authenticate() then Upload() must itself check
-    // m_bCancel between the two and stop when it is set: otherwise a Cancel pressed during the
-    // authentication would be forgotten and the files sent anyway.
-    //
-    // Upload() can be cancelled until every value byte has been handed over; from then on
-    // (m_bDelivered) it ignores m_bCancel and its outcome, removal included, comes from the
-    // answer.
-    int Authenticate();
-    int Upload();
-    int PostUploadLog();
+    // Authenticate() is not cancellable. Upload() can be cancelled until every value byte has
+    // been handed over; from then on (run.Delivered()) a cancel is refused and the outcome,
+    // removal included, comes from the answer.
+    int Authenticate(RunState& run);
+    int Upload(RunState& run, const ValuesOutHook& valuesOut = {});
+    int PostUploadLog(RunState& run);
 
     // The upload worker's whole run: Authenticate(), and Upload() only when that gave CS_AUTH_OK
-    // and no cancel was requested meanwhile (then CS_CANCELLED, and nothing is sent). Here the
-    // authentication stops as soon as m_bCancel is set, also while it waits for the service. It
-    // does not clear m_bCancel: the window clears it (ResetCancel) before it starts the worker,
-    // so a Cancel pressed at any moment of the run is kept.
-    int AuthenticateAndUpload();
-
-    // Asks the running request to stop. Returns false, and changes nothing, once the request can
-    // no longer be taken back (m_bDelivered). Safe from any thread.
-    bool RequestCancel();
-    // Clears m_bCancel, m_bDelivered and m_bStopRemoving before a worker starts, so that a Cancel
-    // pressed before the worker's first request is not refused on account of the previous run.
-    void ResetCancel();
+    // and no cancel was asked meanwhile (then CS_CANCELLED, and nothing is sent). Here the
+    // authentication stops as soon as a cancel is asked, also while it waits for the service.
+    int AuthenticateAndUpload(RunState& run, const ValuesOutHook& valuesOut = {});
 
     // What became of a file that removal was asked to take away.
     struct WipeResult {
@@ -138,12 +108,8 @@ public:
     bool m_bDeleteAfterUpload = false;
     int32_t m_nKind = RK_TRANSFER;
 
-    // Shared progress state.
-    std::atomic<int32_t> m_nStatus{CS_NONE};
-
     // Results.
     std::string m_strAccessToken;  // also request data: sent as "axstoken"
-    std::atomic<bool> m_bPosting{false};
     std::string m_strTransferDate;
     std::string m_strStoreDate;
     std::string m_strTransferGid;
@@ -152,65 +118,18 @@ public:
     int32_t m_nMyFolderFreeCapa = 0;
     int32_t m_nMyFolderSize = 0;
 
-    std::atomic<bool> m_bCancel{false};
-    std::atomic<int32_t> m_nPercent{0};
-    // Value bytes of the running upload handed over so far and in all, for displays of its
-    // speed; both 0 until its body starts. Written by the upload alone.
-    std::atomic<uint64_t> m_nPostedBytes{0};
-    std::atomic<uint64_t> m_nTotalBytes{0};
-    // Set by the upload from the moment it can no longer be taken back; cleared when a request
-    // starts.
-    std::atomic<bool> m_bDelivered{false};
-
-    // When set during removal, the file in hand is finished and the remaining ones are kept
-    // (reported as not removed). Used by the command line's second Ctrl-C. Cleared when a
-    // request starts.
-    std::atomic<bool> m_bStopRemoving{false};
-    // True while removal has a file in hand: set before it looks at m_bStopRemoving for a file
-    // and cleared once that file is finished. A thread that sets m_bStopRemoving and then reads
-    // false here knows that no file is being overwritten and none will be (both sequentially
-    // consistent, so one side always sees the other).
-    std::atomic<bool> m_bRemoving{false};
-
-    // The files behind a CS_FILE_ERROR (exactly one) or a CS_DELETE_FAILED (one per file not
-    // removed, or removed only by name). Written before the final status; cleared when a
-    // request starts.
-    std::vector<FileIssue> m_arrFileIssues;
-
-    // Why the last request ended in CS_COMM_ERROR, CS_SERVER_ERROR or, from an answer without a
-    // known verdict, CS_NONE. Written before the final status; cleared when a request starts.
-    FailureReason m_failureReason;
-
-    // The pause after every value byte of an upload is out (twice: before the closing
-    // delimiter and before the answer), so that a window polling the percentage shows 100 for
-    // a moment. The default is the progress window's; a caller with no such window (the
-    // command line) sets kNoPause, and tests shorten it.
-    static constexpr std::chrono::milliseconds kWindowPause{1500};
-    static constexpr std::chrono::milliseconds kNoPause{0};
-    std::chrono::milliseconds m_pauseAfterValues = kWindowPause;
-    // The connect time-out and the receive time-out of every request (no progress for that
-    // long, and no answer taking longer in all). Tests shorten them; the program never changes
-    // them.
-    std::chrono::milliseconds m_timeout{120000};
-
 private:
-    // Authenticate(); with `cancellable` it stops when m_bCancel is set.
-    int RunAuthenticate(bool cancellable);
-    // Upload() without clearing m_bCancel.
-    int RunUpload();
-    // Clears what belongs to one request (m_bDelivered, m_bStopRemoving, m_arrFileIssues).
-    void StartRequest();
+    // Authenticate(); with `cancellable` it stops when a cancel is asked.
+    int RunAuthenticate(RunState& run, bool cancellable);
     // Overwrites and deletes every file of an accepted upload that is still the one that was
-    // sent (`sent`, index-aligned with m_arrFiles), recording each one kept in m_arrFileIssues;
+    // sent (`sent`, index-aligned with m_arrFiles), recording each one kept in run.fileIssues;
     // CS_UPLOAD_OK when none was, CS_DELETE_FAILED otherwise.
-    int32_t RemoveSentFiles(const std::vector<std::optional<plat::FileIdentity>>& sent);
-    // Marks the upload delivered unless a cancel came first; false then, and nothing changes.
-    bool CommitDelivery();
+    int32_t RemoveSentFiles(RunState& run,
+                            const std::vector<std::optional<plat::FileIdentity>>& sent);
     // Stores the final status after the results (release) and returns it.
-    int Finish(int32_t result);
+    int Finish(RunState& run, int32_t result);
 
-    // Makes "cancel unless delivered" and "deliver unless cancelled" one decision.
-    std::mutex m_deliveryLock;
+    const std::chrono::milliseconds m_timeout;
 
     // The internet session this object's requests share, so that one attempt (authentication,
     // uploads, upload log) goes over one kept-alive connection: made by the first request, let

@@ -6,21 +6,20 @@
 #include "service/answer.h"
 #include "service/request_frame.h"
 
-int CServiceClient::Authenticate() {
-    return RunAuthenticate(false);
+int CServiceClient::Authenticate(RunState& run) {
+    return RunAuthenticate(run, false);
 }
 
-int CServiceClient::RunAuthenticate(bool cancellable) {
-    StartRequest();
-    m_nPercent.store(0);
-    m_nStatus.store(CS_BUSY);
+int CServiceClient::RunAuthenticate(RunState& run, bool cancellable) {
+    run.percent.store(0);
+    run.status.store(CS_BUSY);
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
     const int32_t result = service_request::GuardRequest(
-        http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
+        http, response, run.fileIssues, run.failureReason, [&]() -> int32_t {
             http = service_request::NewHttpClient(true, m_timeout, AttemptSession());
-            const auto cancelled = [this] { return m_bCancel.load(); };
+            const auto cancelled = [&run] { return run.CancelRequested(); };
             if (cancellable) {
                 // Also while the service keeps us waiting for its answer.
                 http->SetAbortCheck(cancelled);
@@ -39,10 +38,10 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
             if (cancellable) {
                 stepping.stopBeforeStep = cancelled;
             }
-            stepping.afterStep = [this](const Tavon::CHttpPostStatT& before, bool) {
+            stepping.afterStep = [&run](const Tavon::CHttpPostStatT& before, bool) {
                 if (before.IsActive() && before.TotalByte() != 0) {
                     // The few bytes of this form cannot overflow the 32-bit product.
-                    m_nPercent.store(
+                    run.percent.store(
                         service_request::IntegerPercent(before.PostedByte(), before.TotalByte()));
                 }
                 return true;
@@ -53,7 +52,7 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
             }
 
             return service_request::TakeAnswer(
-                *response, CS_SERVER_ERROR, CS_COMM_ERROR, m_failureReason,
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, run.failureReason,
                 [this](const std::string& text) {
                     const auto answer = service_answer::ParseAuthAnswer(text);
                     if (answer.token) {
@@ -77,5 +76,5 @@ int CServiceClient::RunAuthenticate(bool cancellable) {
         });
     response.reset();
     http.reset();
-    return Finish(result);
+    return Finish(run, result);
 }

@@ -12,61 +12,25 @@ void CServiceClient::AddFile(const std::string& path) {
     m_arrFiles.push_back(path);
 }
 
-int CServiceClient::Finish(int32_t result) {
+int CServiceClient::Finish(RunState& run, int32_t result) {
     if (result != CS_AUTH_OK && result != CS_UPLOAD_OK && result != CS_LOG_OK &&
         result != CS_DELETE_FAILED) {
         const std::lock_guard<std::mutex> lock(m_sessionLock);
         m_httpSession.reset();
     }
-    // The dialog reads the results only after it has seen a final status.
-    m_nStatus.store(result, std::memory_order_release);
+    run.Finish(result);
     return result;
 }
 
-bool CServiceClient::RequestCancel() {
-    const std::lock_guard<std::mutex> lock(m_deliveryLock);
-    if (m_bDelivered.load()) {
-        return false;
-    }
-    m_bCancel.store(true);
-    return true;
-}
-
-void CServiceClient::ResetCancel() {
-    const std::lock_guard<std::mutex> lock(m_deliveryLock);
-    m_bCancel.store(false);
-    m_bDelivered.store(false);
-    m_bStopRemoving.store(false);
-}
-
-bool CServiceClient::CommitDelivery() {
-    const std::lock_guard<std::mutex> lock(m_deliveryLock);
-    if (m_bCancel.load()) {
-        return false;
-    }
-    m_bDelivered.store(true);
-    return true;
-}
-
-void CServiceClient::StartRequest() {
-    {
-        const std::lock_guard<std::mutex> lock(m_deliveryLock);
-        m_bDelivered.store(false);
-    }
-    m_bStopRemoving.store(false);
-    m_arrFileIssues.clear();
-    m_failureReason = {};
-}
-
-int CServiceClient::AuthenticateAndUpload() {
-    const int auth = RunAuthenticate(true);
+int CServiceClient::AuthenticateAndUpload(RunState& run, const ValuesOutHook& valuesOut) {
+    const int auth = RunAuthenticate(run, true);
     if (auth != CS_AUTH_OK) {
         return auth;
     }
-    if (m_bCancel.load(std::memory_order_acquire)) {
-        return Finish(CS_CANCELLED);
+    if (run.CancelRequested()) {
+        return Finish(run, CS_CANCELLED);
     }
-    return RunUpload();
+    return Upload(run, valuesOut);
 }
 
 std::shared_ptr<Tavon::CHttpSessionT> CServiceClient::AttemptSession() {

@@ -2,7 +2,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http/client.h"
@@ -13,15 +12,9 @@
 #include "service/request_frame.h"
 #include "service/wipe.h"
 
-int CServiceClient::Upload() {
-    m_bCancel.store(false);
-    return RunUpload();
-}
-
-int CServiceClient::RunUpload() {
-    StartRequest();
-    m_bPosting.store(true);
-    m_nStatus.store(CS_BUSY);
+int CServiceClient::Upload(RunState& run, const ValuesOutHook& valuesOut) {
+    run.posting.store(true);
+    run.status.store(CS_BUSY);
 
     // What each file was when the request began: removal takes away only the file that was
     // sent.
@@ -36,13 +29,13 @@ int CServiceClient::RunUpload() {
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
     int32_t result = service_request::GuardRequest(
-        http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
+        http, response, run.fileIssues, run.failureReason, [&]() -> int32_t {
             http = service_request::NewHttpClient(true, m_timeout, AttemptSession());
-            m_nPercent.store(0);
-            m_nPostedBytes.store(0);
-            m_nTotalBytes.store(0);
+            run.percent.store(0);
+            run.postedBytes.store(0);
+            run.totalBytes.store(0);
             // A cancel stops the request, even mid-wait, only while it can still be taken back.
-            const auto cancelled = [this] { return !m_bDelivered.load() && m_bCancel.load(); };
+            const auto cancelled = [&run] { return !run.Delivered() && run.CancelRequested(); };
             http->SetAbortCheck(cancelled);
 
             http->AddParam("ma", m_strMailAddr.c_str());
@@ -73,14 +66,14 @@ int CServiceClient::RunUpload() {
             stepping.slice = service_request::kUploadSlice;
             stepping.stopBeforeStep = cancelled;
             stepping.afterStep = [&](const Tavon::CHttpPostStatT& before, bool responded) {
-                if (!m_bDelivered.load()) {
+                if (!run.Delivered()) {
                     // Once every value byte is handed over the service can store the upload: from
                     // here on the answer decides, unless a cancel came first (then the closing
                     // delimiter never goes out and nothing is stored).
                     Tavon::CHttpPostStatT now;
                     http->QueryPostStat(now);
                     if ((responded || (now.IsActive() && now.PostedByte() == now.TotalByte())) &&
-                        !CommitDelivery()) {
+                        !run.CommitDelivery()) {
                         return false;
                     }
                 }
@@ -89,13 +82,11 @@ int CServiceClient::RunUpload() {
                 }
                 const uint32_t total = before.TotalByte();
                 const uint32_t posted = before.PostedByte();
-                m_nPercent.store(service_request::QuotientPercent(posted, total));
-                m_nPostedBytes.store(posted);
-                m_nTotalBytes.store(total);
-                if (total == posted && m_pauseAfterValues > kNoPause) {
-                    // Every value byte is out: the bar stands at 100 for a moment before the
-                    // answer.
-                    std::this_thread::sleep_for(m_pauseAfterValues);
+                run.percent.store(service_request::QuotientPercent(posted, total));
+                run.postedBytes.store(posted);
+                run.totalBytes.store(total);
+                if (total == posted && valuesOut) {
+                    valuesOut();
                 }
                 return true;
             };
@@ -120,44 +111,42 @@ int CServiceClient::RunUpload() {
                 return answer.result;
             };
             return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,
-                                               m_failureReason, take);
+                                               run.failureReason, take);
         });
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.
     if (m_bDeleteAfterUpload && result == CS_UPLOAD_OK) {
-        result = RemoveSentFiles(sent);
+        result = RemoveSentFiles(run, sent);
     }
 
-    Finish(result);
-    m_bPosting.store(false);
+    Finish(run, result);
+    run.posting.store(false);
     response.reset();
     http.reset();
     return result;
 }
 
 int32_t CServiceClient::RemoveSentFiles(
-    const std::vector<std::optional<plat::FileIdentity>>& sent) {
+    RunState& run, const std::vector<std::optional<plat::FileIdentity>>& sent) {
     std::set<std::string> removed;
     for (size_t i = 0; i < m_arrFiles.size(); ++i) {
         const std::string& file = m_arrFiles[i];
         if (removed.count(file) != 0) {
             continue;  // named twice: already taken away
         }
-        m_bRemoving.store(true);
-        if (m_bStopRemoving.load()) {
-            m_bRemoving.store(false);
-            m_arrFileIssues.push_back({file, FileProblem::Stopped});
+        if (!run.TakeFileInHand()) {
+            run.fileIssues.push_back({file, FileProblem::Stopped});
             continue;
         }
         // A file that was no regular file when sent cannot be the one that was sent.
         const auto problem = sent[i] ? service_wipe::RemoveFile(file, sent[i], WipeObserver{})
                                      : FileProblem::Changed;
-        m_bRemoving.store(false);
+        run.ReleaseFileInHand();
         if (problem) {
-            m_arrFileIssues.push_back({file, *problem});
+            run.fileIssues.push_back({file, *problem});
         } else {
             removed.insert(file);
         }
     }
-    return m_arrFileIssues.empty() ? CS_UPLOAD_OK : CS_DELETE_FAILED;
+    return run.fileIssues.empty() ? CS_UPLOAD_OK : CS_DELETE_FAILED;
 }

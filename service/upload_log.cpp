@@ -6,19 +6,17 @@
 #include "service/answer.h"
 #include "service/request_frame.h"
 
-int CServiceClient::PostUploadLog() {
-    m_bCancel.store(false);
-    StartRequest();
-    m_bPosting.store(true);
-    m_nStatus.store(CS_BUSY);
+int CServiceClient::PostUploadLog(RunState& run) {
+    run.posting.store(true);
+    run.status.store(CS_BUSY);
 
     std::unique_ptr<Tavon::CHttpClientT> http;
     std::unique_ptr<Tavon::CHttpResponseT> response;
     const int32_t result = service_request::GuardRequest(
-        http, response, m_arrFileIssues, m_failureReason, [&]() -> int32_t {
+        http, response, run.fileIssues, run.failureReason, [&]() -> int32_t {
             // The identifiers and the account go out as their own bytes, not converted to UTF-8.
             http = service_request::NewHttpClient(false, m_timeout, AttemptSession());
-            m_nPercent.store(0);
+            run.percent.store(0);
             http->AddParam("ma", m_strMailAddr.c_str());
             http->AddParam("axstoken", m_strAccessToken.c_str());
             if (!m_strTransferGid.empty()) {
@@ -32,10 +30,10 @@ int CServiceClient::PostUploadLog() {
 
             service_request::Stepping stepping;
             stepping.slice = service_request::kSmallSlice;
-            stepping.stopBeforeStep = [this] { return m_bCancel.load(); };
+            stepping.stopBeforeStep = [&run] { return run.CancelRequested(); };
             response = service_request::StepUntilResponse(*http, stepping);
 
-            if (m_bCancel.load()) {
+            if (run.CancelRequested()) {
                 return CS_CANCELLED;
             }
             const auto take = [this](const std::string& text) {
@@ -44,11 +42,11 @@ int CServiceClient::PostUploadLog() {
                 return static_cast<int32_t>(CS_LOG_OK);
             };
             return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,
-                                               m_failureReason, take);
+                                               run.failureReason, take);
         });
 
-    Finish(result);
-    m_bPosting.store(false);
+    Finish(run, result);
+    run.posting.store(false);
     response.reset();
     http.reset();
     return result;

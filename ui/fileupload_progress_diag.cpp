@@ -11,7 +11,7 @@
 namespace {
 
 std::string PercentCaption(int percent) {
-    return "アップロード中... (" + std::to_string(percent) + "%)";
+    return FillIn(LoadAppString(IDS_UPLOADING_PERCENT), "%u", std::to_string(percent));
 }
 
 }  // namespace
@@ -20,13 +20,16 @@ CFileuploadProgressDiag::CFileuploadProgressDiag(const plat::SettingsStore& sett
                                                  QWidget* parent)
     : CDialogBase(res::IDD_UPLOAD_PROGRESS, parent), m_settings(settings) {}
 
-int CFileuploadProgressDiag::UploadThreadProc(CServiceClient& client) {
-    client.AuthenticateAndUpload();
+int CFileuploadProgressDiag::UploadThreadProc(CServiceClient& client, service_run::RunState& run,
+                                              std::chrono::milliseconds hold) {
+    // The hold is this window's: it waits on the worker, so the request waits with it.
+    client.AuthenticateAndUpload(run, [hold] { std::this_thread::sleep_for(hold); });
     return 0;
 }
 
-int CFileuploadProgressDiag::UploadLogThreadProc(CServiceClient& client) {
-    client.PostUploadLog();
+int CFileuploadProgressDiag::UploadLogThreadProc(CServiceClient& client,
+                                                 service_run::RunState& run) {
+    client.PostUploadLog(run);
     return 0;
 }
 
@@ -37,17 +40,21 @@ bool CFileuploadProgressDiag::OnInitDialog() {
     SetDlgItemText(res::IDC_PROGRESS_FIGURES, "");
     m_meter.Clear();
     // A Cancel of this run is kept from here on.
-    uilogic::PrepareRun(*m_client);
+    uilogic::PrepareRun(*m_run);
     switch (m_client->m_nKind) {
         case CServiceClient::RK_MYFOLDER:
         case CServiceClient::RK_TRANSFER:
-            SetWindowText("アップロード中...");
-            std::thread([client = m_client] { UploadThreadProc(*client); }).detach();
+            SetWindowText(LoadAppString(IDS_UPLOADING));
+            std::thread([client = m_client, run = m_run, hold = m_hold] {
+                UploadThreadProc(*client, *run, hold);
+            }).detach();
             SetTimer(TIMER_UPLOAD, kTickMs);
             break;
         case CServiceClient::RK_UPLOAD_LOG:
-            SetWindowText("通信中...");
-            std::thread([client = m_client] { UploadLogThreadProc(*client); }).detach();
+            SetWindowText(LoadAppString(IDS_LOG_TALKING));
+            std::thread([client = m_client, run = m_run] {
+                UploadLogThreadProc(*client, *run);
+            }).detach();
             SetTimer(TIMER_UPLOAD_LOG, kTickMs);
             break;
         default:
@@ -65,43 +72,43 @@ void CFileuploadProgressDiag::OnTimer(int id) {
 }
 
 void CFileuploadProgressDiag::ShowProgress() {
-    Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS)->setValue(m_client->m_nPercent);
+    Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS)->setValue(m_run->percent);
 }
 
 void CFileuploadProgressDiag::ShowFigures() {
-    if (const auto figures = m_meter.Sample(*m_client)) {
+    if (const auto figures = m_meter.Sample(*m_run)) {
         SetDlgItemText(res::IDC_PROGRESS_FIGURES, uilogic::FormatTransferLine(*figures));
     }
 }
 
 void CFileuploadProgressDiag::OnUploadTick() {
-    if (m_client->m_bPosting) {
+    if (m_run->posting) {
         ShowProgress();
         ShowFigures();
-        SetWindowText(PercentCaption(m_client->m_nPercent));
+        SetWindowText(PercentCaption(m_run->percent));
     }
-    if (m_client->m_bDelivered) {
+    if (m_run->Delivered()) {
         ShowDelivered();
     }
-    const int status = m_client->m_nStatus;
+    const int status = m_run->status;
     if (status == CServiceClient::CS_BUSY || status == CServiceClient::CS_AUTH_OK) {
         return;  // still authenticating or uploading
     }
     KillTimer(TIMER_UPLOAD);
-    EndWith(uilogic::InterpretRun(*m_client));
+    EndWith(uilogic::InterpretRun(m_client->m_nKind, *m_run));
 }
 
 void CFileuploadProgressDiag::OnUploadLogTick() {
-    if (m_client->m_bPosting) {
+    if (m_run->posting) {
         ShowProgress();
-        SetWindowText("終了処理中...");
+        SetWindowText(LoadAppString(IDS_LOG_FINISHING));
     }
-    const int status = m_client->m_nStatus;
+    const int status = m_run->status;
     if (status == CServiceClient::CS_BUSY) {
         return;
     }
     KillTimer(TIMER_UPLOAD_LOG);
-    EndWith(uilogic::InterpretRun(*m_client));
+    EndWith(uilogic::InterpretRun(m_client->m_nKind, *m_run));
 }
 
 void CFileuploadProgressDiag::EndWith(const uilogic::RunVerdict& verdict) {
@@ -124,7 +131,7 @@ void CFileuploadProgressDiag::ShowDelivered() {
 void CFileuploadProgressDiag::OnBnClickedCancel() {
     // Once every byte is with the service the upload cannot be taken back: the run goes on to
     // its answer (Esc and the close box come here too).
-    if (!m_client->RequestCancel()) {
+    if (!m_run->RequestCancel()) {
         ShowDelivered();
         return;
     }

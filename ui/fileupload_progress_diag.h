@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/settings.h"
@@ -16,9 +17,12 @@
 // the user cancels.
 //
 // The caller fills m_client and runs the dialog, possibly several times with different kinds;
-// results stay in m_client. Each run starts one worker that holds its own reference to the
-// client, so a cancelled run's worker may finish after the dialog is gone. Start a new run only
-// after the previous one ended on its own (not by Cancel).
+// results stay in m_client, the run's status and reports in m_run. Each run starts one worker
+// that holds its own references to both, so a cancelled run's worker may finish after the dialog
+// is gone. Start a new run only after the previous one ended on its own (not by Cancel).
+//
+// Once every value byte of an upload is out the worker holds for m_hold before each remaining
+// step (as a rule twice), so that the bar stands at 100 for a moment before the run ends.
 class CFileuploadProgressDiag : public ui::CDialogBase {
     Q_OBJECT
 public:
@@ -30,13 +34,19 @@ public:
     explicit CFileuploadProgressDiag(const plat::SettingsStore& settings,
                                      QWidget* parent = nullptr);
 
+    static constexpr std::chrono::milliseconds kHold{1500};
+
     std::shared_ptr<CServiceClient> m_client = std::make_shared<CServiceClient>();
+    std::shared_ptr<service_run::RunState> m_run = std::make_shared<service_run::RunState>();
+    std::chrono::milliseconds m_hold = kHold;
 
     // The worker of kinds RK_TRANSFER and RK_MYFOLDER: authenticate, then upload unless the
-    // authentication failed or the run was cancelled meanwhile. Returns 0.
-    static int UploadThreadProc(CServiceClient& client);
+    // authentication failed or the run was cancelled meanwhile, holding for `hold` at 100.
+    // Returns 0.
+    static int UploadThreadProc(CServiceClient& client, service_run::RunState& run,
+                                std::chrono::milliseconds hold);
     // The worker of kind RK_UPLOAD_LOG. Returns 0.
-    static int UploadLogThreadProc(CServiceClient& client);
+    static int UploadLogThreadProc(CServiceClient& client, service_run::RunState& run);
 
 protected:
     bool OnInitDialog() override;

@@ -41,8 +41,9 @@ int ShowMessageBox(int type, const std::string& text, const std::string& detail)
 
 std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text,
                                               const std::string& detail) {
-    auto box = std::make_unique<QMessageBox>(IconFor(type), QString::fromUtf8(kMessageBoxCaption),
-                                             QString::fromStdString(text));
+    auto box = std::make_unique<QMessageBox>(
+        IconFor(type), QString::fromStdString(LoadAppString(IDS_MESSAGE_BOX_CAPTION)),
+        QString::fromStdString(text));
     if (!detail.empty()) {
         // In view at once, under the message: a "Show Details" button would hide the reason.
         box->setInformativeText(QString::fromStdString(detail));
@@ -53,7 +54,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(int type, const std::string& text,
     if (okCancel) {
         box->setEscapeButton(QMessageBox::Cancel);
         // The program's texts are Japanese; Qt's own button texts are not translated here.
-        box->button(QMessageBox::Cancel)->setText(QString::fromUtf8("キャンセル"));
+        box->button(QMessageBox::Cancel)
+            ->setText(QString::fromStdString(LoadAppString(IDS_BUTTON_CANCEL)));
     }
     box->setWindowModality(Qt::ApplicationModal);
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -17,9 +17,6 @@ int AppMessageBoxText(int type, const std::string& text, const std::string& deta
 
 namespace ui {
 
-// The caption of every message box.
-inline constexpr const char* kMessageBoxCaption = "Velkariアップローダ";
-
 // Tests answer message boxes through this hook instead of showing a window: it receives the
 // type, the text and the detail and returns the button. Returns the hook it replaced.
 using MessageBoxHook =

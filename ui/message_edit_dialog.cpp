@@ -158,7 +158,7 @@ void CMessageEditDialog::OnClickedUpload() {
 
     // A fresh progress dialog (and client) for every attempt; a repeated attempt sends all again.
     CFileuploadProgressDiag progress(m_settings, this);
-    progress.m_client->m_pauseAfterValues = m_pauseAfterValues;
+    progress.m_hold = m_progressHold;
     const auto outcome = uilogic::SendTransfer(request, *progress.m_client, [&progress] {
         return progress.exec() == IDOK ? uilogic::RunResult::Accepted : uilogic::RunResult::Stopped;
     });

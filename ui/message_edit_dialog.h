@@ -37,9 +37,9 @@ public:
     int m_storeInMyFolder = 0;
     std::string m_recipientName1, m_recipientName2, m_recipientName3, m_recipientName4;
 
-    // The pause the upload client makes after the form values are out (see CServiceClient).
-    // Tests shorten it; the program keeps the default.
-    std::chrono::milliseconds m_pauseAfterValues{1500};
+    // The progress window's hold at 100 (CFileuploadProgressDiag::m_hold). Tests shorten it; the
+    // program keeps the default.
+    std::chrono::milliseconds m_progressHold{1500};
 
     // Dropped files: added when they fit the limits (10 files, 524,288,000 bytes in all),
     // otherwise message 301 or 313 and nothing added.

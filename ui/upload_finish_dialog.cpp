@@ -64,13 +64,13 @@ bool CFileuploadFinishDiag::OnInitDialog() {
 }
 
 void CFileuploadFinishDiag::OnClickedSaveHistory() {
-    const auto chosen = ui::AskSaveFile({this, "", "テキストファイル (*.txt)", ""});
+    const auto chosen = ui::AskSaveFile({this, "", LoadAppString(IDS_FILTER_TEXT_FILES), ""});
     if (!chosen) {
         return;
     }
     if (uilogic::ReplacesUnchosenFile(*chosen)) {
-        std::string question = LoadAppString(IDS_ASK_REPLACE_FILE);
-        question.replace(question.find("%s"), 2, uilogic::HistoryFilePath(*chosen));
+        const std::string question =
+            FormatAppString(IDS_ASK_REPLACE_FILE, uilogic::HistoryFilePath(*chosen));
         if (AppMessageBoxText(MB_OKCANCEL_EXCLAMATION, question) != IDOK) {
             return;
         }

@@ -6,8 +6,7 @@
 #include "platform/service_location.h"
 #include "res/resource_ids.h"
 #include "res/strings.h"
-#include "ui/logic/account_messages.h"
-#include "ui/logic/failure_detail.h"
+#include "ui/logic/request_run.h"
 #include "ui/message_box.h"
 #include "ui/shell_hooks.h"
 #include "ui/text_limit.h"
@@ -53,26 +52,20 @@ void CUserAuthDiag::OnOK() {
     progress.m_client->m_strPassword = m_strPassword;
     progress.exec();
     // The run ended on a final status, so the worker's results are complete.
-    const CServiceClient& client = *progress.m_client;
-    switch (client.m_nStatus) {
-        case CServiceClient::CS_AUTH_OK:
-            // Never "set up" unless stored: the dialog stays open so that the user can mend the
-            // folder the message names and press OK again.
-            if (!m_settings.StoreAccount(m_strMailAddr, client.m_strAccessToken)) {
-                AppMessageBoxText(MB_ICONERROR,
-                                  uilogic::AccountNotSavedText(m_settings.file().string()));
-                break;
-            }
-            AppMessageBox(MB_ICONINFORMATION, IDS_ACCOUNT_DONE);
-            EndDialog(IDOK);
-            break;
-        case CServiceClient::CS_AUTH_ERROR:
-            AppMessageBox(MB_ICONEXCLAMATION, IDS_ERR_ACCOUNT_REJECTED);
-            break;
-        default:
-            AppMessageBoxText(MB_ICONEXCLAMATION, LoadAppString(IDS_ERR_CANNOT_CONNECT),
-                              uilogic::FailureDetailText(client.m_failureReason));
-            break;
+    const uilogic::RunVerdict signIn =
+        uilogic::InterpretSignIn(progress.m_run->FinalStatus(), progress.m_run->failureReason);
+    if (signIn.result != uilogic::RunResult::Accepted) {
+        AppMessageBoxText(signIn.boxType, signIn.message, signIn.detail);
+        return;
+    }
+    // Never "set up" unless stored: the dialog stays open so that the user can mend the folder
+    // the message names and press OK again.
+    const uilogic::RunVerdict stored = uilogic::InterpretAccountStored(
+        m_settings.StoreAccount(m_strMailAddr, progress.m_client->m_strAccessToken),
+        m_settings.file().string());
+    AppMessageBoxText(stored.boxType, stored.message);
+    if (stored.result == uilogic::RunResult::Accepted) {
+        EndDialog(IDOK);
     }
 }
 

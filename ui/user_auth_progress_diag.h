@@ -10,9 +10,9 @@
 // for CS_AUTH_OK, IDCANCEL otherwise). It cannot be cancelled: Esc, Enter and the close box do
 // nothing.
 //
-// The caller fills m_client (mail address, password) before the run and reads m_nStatus and
-// m_strAccessToken after it. The worker holds its own reference to the client, so the client
-// outlives the dialog if need be.
+// The caller fills m_client (mail address, password) before the run and reads the status in
+// m_run and m_strAccessToken after it. The worker holds its own references to both, so they
+// outlive the dialog if need be.
 class CUserAuthProgressDiag : public ui::CDialogBase {
     Q_OBJECT
 public:
@@ -22,6 +22,7 @@ public:
     explicit CUserAuthProgressDiag(QWidget* parent = nullptr);
 
     std::shared_ptr<CServiceClient> m_client = std::make_shared<CServiceClient>();
+    std::shared_ptr<service_run::RunState> m_run = std::make_shared<service_run::RunState>();
 
 protected:
     bool OnInitDialog() override;

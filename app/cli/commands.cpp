@@ -11,8 +11,8 @@
 #include "res/strings.h"
 #include "service/ServiceClient.h"
 #include "ui/logic/account_messages.h"
-#include "ui/logic/failure_detail.h"
 #include "ui/logic/history_file.h"
+#include "ui/logic/request_run.h"
 #include "ui/logic/text_limits.h"
 #include "ui/logic/upload_files.h"
 #include "ui/logic/upload_sequence.h"
@@ -27,10 +27,16 @@ void PrintMessage(unsigned id) {
     std::cerr << LoadAppString(static_cast<uint16_t>(id)) << "\n";
 }
 
-// Why the message above came, on a line of its own.
-void PrintDetail(const std::string& detail) {
-    if (!detail.empty()) {
-        std::cerr << detail << "\n";
+// A verdict's message: an accepted one on standard output, any other on standard error with
+// the reason on the line after it.
+void PrintVerdict(const uilogic::RunVerdict& verdict) {
+    if (verdict.result == uilogic::RunResult::Accepted) {
+        std::cout << verdict.message << "\n";
+        return;
+    }
+    std::cerr << verdict.message << "\n";
+    if (!verdict.detail.empty()) {
+        std::cerr << verdict.detail << "\n";
     }
 }
 
@@ -80,13 +86,12 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
         password = ReadLine(std::cin);
     } else {
         if (mail.empty()) {
-            std::cerr << "メールアドレス: " << std::flush;
+            std::cerr << LoadAppString(IDS_ASK_MAIL) << std::flush;
             mail = ReadLine(std::cin).value_or("");
         }
-        password = AskHidden("パスワード: ");
+        password = AskHidden(LoadAppString(IDS_ASK_PASSWORD));
         if (!password) {
-            std::cerr << "velkari-upload: no terminal to ask the password on; use "
-                         "--password-stdin\n";
+            PrintMessage(IDS_CLI_NO_TERMINAL);
             return kExitUsage;
         }
     }
@@ -97,23 +102,18 @@ int RunLogin(const LoginOptions& options, const plat::SettingsStore& settings) {
     CServiceClient client;
     client.m_strMailAddr = mail;
     client.m_strPassword = *password;
-    client.m_nStatus = CServiceClient::CS_BUSY;
-    switch (client.Authenticate()) {
-        case CServiceClient::CS_AUTH_OK:
-            if (!settings.StoreAccount(mail, client.m_strAccessToken)) {
-                std::cerr << uilogic::AccountNotSavedText(settings.file().string()) << "\n";
-                return kExitSettings;
-            }
-            std::cout << LoadAppString(IDS_ACCOUNT_DONE) << "\n";
-            return kExitOk;
-        case CServiceClient::CS_AUTH_ERROR:
-            PrintMessage(IDS_ERR_ACCOUNT_REJECTED);
-            return kExitAccount;
-        default:
-            PrintMessage(IDS_ERR_CANNOT_CONNECT);
-            PrintDetail(uilogic::FailureDetailText(client.m_failureReason));
-            return kExitCommunication;
+    service_run::RunState run;
+    uilogic::PrepareRun(run);
+    const uilogic::RunVerdict signIn =
+        uilogic::InterpretSignIn(client.Authenticate(run), run.failureReason);
+    if (signIn.result != uilogic::RunResult::Accepted) {
+        PrintVerdict(signIn);
+        return signIn.exitCode;
     }
+    const uilogic::RunVerdict stored = uilogic::InterpretAccountStored(
+        settings.StoreAccount(mail, client.m_strAccessToken), settings.file().string());
+    PrintVerdict(stored);
+    return stored.exitCode;
 }
 
 int RunLogout(const plat::SettingsStore& settings) {
@@ -126,12 +126,6 @@ int RunLogout(const plat::SettingsStore& settings) {
 
 int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     CServiceClient client;
-    return RunSend(options, settings, client);
-}
-
-int RunSend(const SendOptions& options, const plat::SettingsStore& settings,
-            CServiceClient& client) {
-    client.m_pauseAfterValues = CServiceClient::kNoPause;
     if (!settings.IsAccountConfigured()) {
         PrintMessage(IDS_ERR_NO_ACCOUNT);
         return kExitAccount;
@@ -154,7 +148,7 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings,
     request.subject = options.subject;
     request.message = options.message;
     if (options.messageFile && !ReadWholeFile(*options.messageFile, request.message)) {
-        std::cerr << "velkari-upload: cannot read " << *options.messageFile << "\n";
+        std::cerr << FormatAppString(IDS_CLI_CANNOT_READ, *options.messageFile) << "\n";
         return kExitInvalid;
     }
     // The windows' edits cannot hold more, nor anything but text.
@@ -185,7 +179,7 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings,
         if (unsigned id = uilogic::SaveHistory(*options.historyFile, outcome.finish.historyText);
             id != 0) {
             PrintMessage(id);
-            return kExitHistory;
+            return uilogic::ExitCodeAfter(runner.exitCode(), kExitHistory);
         }
     }
     return runner.exitCode();

@@ -54,7 +54,7 @@ bool RequestRunner::HandleInterrupts() {
     const int interrupts = g_interrupts.load();
     if (interrupts >= 1 && !m_cancelAsked) {
         m_cancelAsked = true;
-        m_cancelRefused = !m_client.RequestCancel();
+        m_cancelRefused = !m_run.RequestCancel();
         if (m_cancelRefused) {
             // The service has every byte: the answer decides, removal included.
             std::cerr << "\n" << LoadAppString(IDS_UPLOAD_DELIVERED) << "\n" << std::flush;
@@ -66,8 +66,7 @@ bool RequestRunner::HandleInterrupts() {
     // A second Ctrl-C exits at once, the request unanswered; only a file being overwritten is
     // finished first, so that none is left half overwritten. The removal checks the stop before
     // each file after saying it has one in hand, so one of the two sides always sees the other.
-    m_client.m_bStopRemoving.store(true);
-    return !m_client.m_bRemoving.load();
+    return m_run.RequestStopRemoving();
 }
 
 RequestRunner::RequestRunner(CServiceClient& client)
@@ -79,7 +78,7 @@ uilogic::RunResult RequestRunner::Run() {
         return uilogic::RunResult::Stopped;
     }
     const int32_t kind = m_client.m_nKind;
-    uilogic::PrepareRun(m_client);
+    uilogic::PrepareRun(m_run);
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -96,13 +95,12 @@ uilogic::RunResult RequestRunner::Run() {
                 plat::ExitNow(kExitCancelled);
             }
             if (!m_showProgress || kind == CServiceClient::RK_UPLOAD_LOG ||
-                !m_client.m_bPosting.load(std::memory_order_acquire)) {
+                !m_run.posting.load(std::memory_order_acquire)) {
                 continue;
             }
-            if (const auto figures = meter.Sample(m_client)) {
+            if (const auto figures = meter.Sample(m_run)) {
                 std::cerr << "\r"
-                          << RenderProgressLine(LabelFor(kind), m_client.m_nPercent.load(),
-                                                *figures)
+                          << RenderProgressLine(LabelFor(kind), m_run.percent.load(), *figures)
                           << "\x1b[K" << std::flush;
                 drawn = true;
             }
@@ -111,8 +109,8 @@ uilogic::RunResult RequestRunner::Run() {
             std::cerr << "\n";
         }
     });
-    const int status = kind == CServiceClient::RK_UPLOAD_LOG ? m_client.PostUploadLog()
-                                                             : m_client.AuthenticateAndUpload();
+    kind == CServiceClient::RK_UPLOAD_LOG ? m_client.PostUploadLog(m_run)
+                                          : m_client.AuthenticateAndUpload(m_run);
     {
         std::lock_guard lock(mutex);
         done = true;
@@ -130,8 +128,7 @@ uilogic::RunResult RequestRunner::Run() {
         g_interrupts.compare_exchange_strong(one, 0);
     }
 
-    const uilogic::RunVerdict verdict =
-        uilogic::InterpretRun(kind, status, m_client.m_arrFileIssues, m_client.m_failureReason);
+    const uilogic::RunVerdict verdict = uilogic::InterpretRun(kind, m_run);
     if (!verdict.message.empty()) {
         std::cerr << verdict.message << "\n";
         // The reason on the line after the message.
@@ -139,11 +136,7 @@ uilogic::RunResult RequestRunner::Run() {
             std::cerr << verdict.detail << "\n";
         }
     }
-    // The first outcome worth an exit code wins: a file left on disk matters more than a
-    // history that could not be fetched after it.
-    if (m_exitCode == kExitOk) {
-        m_exitCode = verdict.exitCode;
-    }
+    m_exitCode = uilogic::ExitCodeAfter(m_exitCode, verdict.exitCode);
     return verdict.result;
 }
 

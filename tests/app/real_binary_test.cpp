@@ -30,6 +30,8 @@ using testsupport::TempDir;
 namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
+// The caption of every message box of the program.
+constexpr const char* kBoxCaption = "Velkariアップローダ";
 
 struct XcbClose {
     void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -190,7 +192,7 @@ TEST_F(RealProgramOnDisplay, EscapeOnTheFirstRunQuestionEndsWithStatusZero) {
                           {"QT_QPA_PLATFORM", "xcb"}});
     std::optional<xcb_window_t> question;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return (question = findWindow(x.get(), ui::kMessageBoxCaption)).has_value(); }, 30s))
+        [&] { return (question = findWindow(x.get(), kBoxCaption)).has_value(); }, 30s))
         << "the first-run question did not show";
     // The main window is not shown before the account is set up.
     EXPECT_FALSE(findWindow(x.get(), "VelkariUP"));
@@ -216,7 +218,7 @@ TEST_F(RealProgramOnDisplay, ServiceAddressOtherThanHttpsIsRefusedAtStart) {
                          {"", "", (config / "err").string()});
     std::optional<xcb_window_t> box;
     ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return (box = findWindow(x.get(), ui::kMessageBoxCaption)).has_value(); }, 30s))
+        [&] { return (box = findWindow(x.get(), kBoxCaption)).has_value(); }, 30s))
         << "the refusal did not show";
     EXPECT_FALSE(findWindow(x.get(), "VelkariUP"));
     EXPECT_NE(testsupport::readFile(config / "err").find(message), std::string::npos);
@@ -304,7 +306,7 @@ TEST_F(RealProgramOnDisplay, FileArgumentsAreTakenAsADrop) {
             return std::count(titles.begin(), titles.end(), title);
         };
         EXPECT_EQ(count("VelkariUP"), 1) << c.args.size();
-        EXPECT_EQ(count(ui::kMessageBoxCaption), c.transfer ? 0 : 1) << c.args.size();
+        EXPECT_EQ(count(kBoxCaption), c.transfer ? 0 : 1) << c.args.size();
         EXPECT_FALSE(program.waitExit(0ms).has_value());
         program.signal(SIGTERM);
         ASSERT_TRUE(program.waitExit(30s).has_value());

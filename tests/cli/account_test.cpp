@@ -15,7 +15,6 @@
 #include "platform/settings.h"
 #include "res/strings.h"
 #include "tests/cli/upload_command.h"
-#include "tests/support/ordinary_user.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
@@ -51,6 +50,8 @@ protected:
 
 }  // namespace
 
+// Which failures to store there are is the settings store's (tests/settings); one of them shows
+// what login and logout say and return.
 TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
     std::filesystem::create_directories(folder);
     const auto target = dir.writeFile("elsewhere.ini", "[common]\nmailadrs=other@example.jp\n");
@@ -66,22 +67,6 @@ TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
 
     EXPECT_TRUE(std::filesystem::is_symlink(settings.file()));
     EXPECT_EQ(readFile(target), "[common]\nmailadrs=other@example.jp\n");
-}
-
-// Root may write anywhere, so this runs as an ordinary user.
-TEST_F(AccountCommands, UnwritableSettingsFolderFailsLogin) {
-    if (testsupport::RunsAsRoot()) {
-        testsupport::RerunCurrentTestAsOrdinaryUser({}, std::chrono::seconds(120),
-                                                    {VELKARI_UPLOAD_PATH});
-        return;
-    }
-    ASSERT_EQ(LogIn().status, 0);
-    const std::string stored = readFile(settings.file());
-    std::filesystem::permissions(
-        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ExpectNotSaved(LogIn());
-    EXPECT_EQ(readFile(settings.file()), stored);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }
 
 // Killing login at any moment leaves the first account or the second one, never the address of

@@ -162,3 +162,21 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
     EXPECT_EQ(down.status, 6);
     EXPECT_TRUE(Contains(down.err, LoadAppString(IDS_ERR_CANNOT_CONNECT)));
 }
+
+// Several outcomes in one send: the exit status is that of the first one (ExitCodeAfter). Here
+// a source stays on disk (it has a second name) and then the history file cannot be written:
+// both are told, and the status is the removal's.
+TEST_F(VelkariUpload, ASourceLeftOnDiskOutranksAHistoryFileNotWritten) {
+    LogIn();
+    const auto file = dir.writeFile("files/linked.bin", "data");
+    std::filesystem::create_hard_link(file, dir / "files/other-name.bin");
+    const auto history = dir / "no such folder" / "h.txt";
+
+    auto r = Run(
+        {"send", "--to", "x@y", "--remove-after", "--history", history.string(), file.string()});
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_TRUE(Contains(r.err, "別の名前(ハードリンク)")) << r.err;
+    EXPECT_TRUE(Contains(r.err, LoadAppString(IDS_ERR_HISTORY_WRITE))) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(history));
+    EXPECT_EQ(readFile(dir / "files/other-name.bin"), "data");
+}

@@ -1,10 +1,6 @@
 // velkari-upload says why it could not reach the service: message 303, then the reason on the
 // next line, for sign-in and for sending, against real servers on loopback.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +11,7 @@
 
 #include "platform/settings.h"
 #include "res/strings.h"
+#include "tests/cli/upload_command.h"
 #include "tests/support/closed_port.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
@@ -26,32 +23,16 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::TlsServer;
 
-constexpr const char* kMail = "user@example.jp";
+using clitest::kMail;
 
 using testsupport::ClosedPort;
 
-struct Result {
-    std::optional<int> status;
-    std::string err;
-};
-
-class CliFailureReason : public testing::Test {
+// The shared command-line fixture, pointed at another server when a case needs one.
+class CliFailureReason : public clitest::UploadCommandTest {
 protected:
-    testsupport::TempDir dir;
-
-    Result Run(const std::vector<std::string>& args, const std::string& url,
-               const std::string& caFile, const std::string& input = "") {
-        const auto in = dir.writeFile("stdin", input);
-        const std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir / "config").string()},
-                                                     {"VELKARI_SERVICE_URL", url},
-                                                     {"VELKARI_CA_FILE", caFile}};
-        testsupport::ChildProcess proc(
-            VELKARI_UPLOAD_PATH, args, env,
-            {in.string(), (dir / "out").string(), (dir / "err").string()});
-        Result r;
-        r.status = proc.waitExit(60s);
-        r.err = testsupport::readFile(dir / "err");
-        return r;
+    clitest::Result RunAgainst(const std::vector<std::string>& args, const std::string& url,
+                               const std::string& caFile, const std::string& input = "") {
+        return Run(args, input, {{"VELKARI_SERVICE_URL", url}, {"VELKARI_CA_FILE", caFile}});
     }
 
     // What the tool prints for a failure to reach the service, reason included.
@@ -138,20 +119,18 @@ TEST_F(CliFailureReason, LoginPrintsTheReasonUnderTheMessage) {
         const auto folder = dir / ("server" + std::to_string(++n));
         std::filesystem::create_directories(folder);
         const Scene scene = c.scene(folder);
-        const Result r =
-            Run({"login", kMail, "--password-stdin"}, scene.url, scene.caFile, "secret\n");
+        const auto r =
+            RunAgainst({"login", kMail, "--password-stdin"}, scene.url, scene.caFile, "secret\n");
         EXPECT_EQ(r.status, 6);
         EXPECT_EQ(r.err, Report(c.reason(scene)));
     }
 }
 
 TEST_F(CliFailureReason, SendPrintsTheReasonUnderTheMessage) {
-    testsupport::Standin standin;
-    plat::SettingsStore settings{dir / "config/Quillmark/velkariuploader/velkariuploader.ini"};
-    ASSERT_TRUE(settings.StoreAccount(kMail, standin.login(kMail, "secret")));
+    ASSERT_TRUE(settings.StoreAccount(kMail, standin.login(kMail, clitest::kPassword)));
     const std::string file = dir.writeFile("a.txt", "hello").string();
     standin.setFault("500", "post");
-    const Result r = Run({"send", "--to", "x@y", file}, standin.url(), standin.caFile());
+    const auto r = Run({"send", "--to", "x@y", file});
     EXPECT_EQ(r.status, 6);
     const std::string expected =
         Report("サーバーがエラーを返しました (HTTP 500 Internal Server Error)。");

@@ -71,7 +71,6 @@ protected:
         client->BeginUploadContext(server->url("/").c_str(), kServiceFlags);
         return client;
     }
-
 };
 
 TEST_F(Failure, ParametersAndModeCannotChangeDuringAContext) {

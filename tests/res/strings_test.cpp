@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "res/strings.h"
+#include "tests/support/scoped_env.h"
 
 TEST(StringTable, ExactEntries) {
     struct Case {
@@ -30,8 +31,32 @@ TEST(StringTable, ExactEntries) {
 }
 
 TEST(StringTable, ExplanationNamesTheServiceInUse) {
-    setenv("VELKARI_SERVICE_URL", "https://127.0.0.1:4443", 1);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", "https://127.0.0.1:4443");
     EXPECT_EQ(LoadAppString(121),
               "Velkari(https://127.0.0.1:4443/)経由でSSL暗号化通信によりファイル転送します。");
-    unsetenv("VELKARI_SERVICE_URL");
+}
+
+// The one filler of the table's placeholders: the first one is replaced, a text without it is
+// left as it is (never an error), and the value is taken as it stands.
+TEST(StringTable, FillInReplacesTheFirstPlaceholderOnly) {
+    const struct {
+        const char* text;
+        const char* placeholder;
+        const char* value;
+        const char* filled;
+    } cases[] = {
+        {"%s は既に存在します。", "%s", "/tmp/a.txt", "/tmp/a.txt は既に存在します。"},
+        {"%s と %s", "%s", "x", "x と %s"},
+        {"置き換えますか?", "%s", "x", "置き換えますか?"},
+        {"%3.1f%sのファイル", "%3.1f", "1.5", "1.5%sのファイル"},
+        {"宛先%u", "%u", "2", "宛先2"},
+        {"%s", "%s", "100%s", "100%s"},
+        {"", "%s", "x", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FillIn(c.text, c.placeholder, c.value), c.filled) << c.text;
+    }
+    EXPECT_EQ(FormatAppString(314, "ignored"), "アップロード履歴の出力に失敗しました");
+    EXPECT_EQ(FormatAppString(999, "x"), "");
 }

@@ -14,6 +14,7 @@
 #include "service/answer.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -38,39 +39,44 @@ TEST_F(AuthenticateTest, PasswordWhenGivenOtherwiseTheToken) {
     };
     for (const Case& c : cases) {
         CServiceClient client;
+        CServiceClient::RunState run;
         client.m_strMailAddr = kMail;
         client.m_strPassword = c.password;
         client.m_strAccessToken = c.token;
-        EXPECT_EQ(client.Authenticate(), c.result) << c.password << " / " << c.token;
-        EXPECT_EQ(client.m_nStatus.load(), c.result);
+        EXPECT_EQ(client.Authenticate(run), c.result) << c.password << " / " << c.token;
+        EXPECT_EQ(run.status.load(), c.result);
         if (c.result == CServiceClient::CS_AUTH_OK) {
             EXPECT_FALSE(client.m_strAccessToken.empty());
             EXPECT_NE(client.m_strAccessToken, c.token);
-            EXPECT_EQ(client.m_nPercent.load(), 100);
+            EXPECT_EQ(run.percent.load(), 100);
         }
-        EXPECT_FALSE(client.m_bPosting.load());
+        EXPECT_FALSE(run.posting.load());
     }
 }
 
 TEST_F(AuthenticateTest, NewTokenWorksForTheNextRequest) {
     CServiceClient client;
+    CServiceClient::RunState run;
     client.m_strMailAddr = kMail;
     client.m_strPassword = kPassword;
-    ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    ASSERT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK);
     client.m_strPassword.clear();
-    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    EXPECT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK);
 }
 
 TEST_F(AuthenticateTest, TakesTheMyFolderFigures) {
     CServiceClient uploader;
+    CServiceClient::RunState uploaderRun;
     prepare(uploader);
     uploader.m_nKind = CServiceClient::RK_MYFOLDER;
     uploader.AddFile(dir.writeFile("stored.bin", std::string(4321, 'x')).string());
-    ASSERT_EQ(uploader.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(uploader.Upload(uploaderRun), CServiceClient::CS_UPLOAD_OK);
 
     CServiceClient client;
+
+    CServiceClient::RunState run;
     prepare(client);
-    ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    ASSERT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK);
     EXPECT_EQ(client.m_nMyFolderSize, 4321);
     EXPECT_EQ(client.m_nMyFolderFreeCapa, 1024 * 1024 * 1024 - 4321);
 }
@@ -87,10 +93,11 @@ TEST_F(AuthenticateTest, FailuresGiveTheirStatusAndKeepTheToken) {
     };
     for (const Case& c : cases) {
         CServiceClient client;
+        CServiceClient::RunState run;
         prepare(client);
         standin().setFault(c.fault, "auth");
         const std::string token = client.m_strAccessToken;
-        EXPECT_EQ(client.Authenticate(), c.result) << c.fault;
+        EXPECT_EQ(client.Authenticate(run), c.result) << c.fault;
         if (c.result != CServiceClient::CS_AUTH_ERROR) {
             EXPECT_EQ(client.m_strAccessToken, token) << c.fault;
         }
@@ -104,17 +111,20 @@ TEST_F(AuthenticateTest, AcceptedSignInWithoutAUsableTokenIsAServiceError) {
     for (const char* fault : {"notoken", "emptytoken", "badtoken"}) {
         SCOPED_TRACE(fault);
         CServiceClient check;
+        CServiceClient::RunState checkRun;
         prepare(check);  // signs in for a token while no fault is set
         const std::string stored = check.m_strAccessToken;
         standin().setFault(fault, "auth");
 
         CServiceClient signIn;
+
+        CServiceClient::RunState signInRun;
         signIn.m_strMailAddr = kMail;
         signIn.m_strPassword = kPassword;
-        EXPECT_EQ(signIn.Authenticate(), CServiceClient::CS_SERVER_ERROR);
-        EXPECT_EQ(signIn.m_nStatus.load(), CServiceClient::CS_SERVER_ERROR);
+        EXPECT_EQ(signIn.Authenticate(signInRun), CServiceClient::CS_SERVER_ERROR);
+        EXPECT_EQ(signInRun.status.load(), CServiceClient::CS_SERVER_ERROR);
 
-        EXPECT_EQ(check.Authenticate(), CServiceClient::CS_AUTH_OK);
+        EXPECT_EQ(check.Authenticate(checkRun), CServiceClient::CS_AUTH_OK);
         if (std::string(fault) == "notoken") {
             EXPECT_EQ(check.m_strAccessToken, stored);
         }
@@ -133,11 +143,12 @@ TEST(AuthAnswer, UsableTokens) {
 
 TEST_F(AuthenticateTest, NoServerIsACommunicationError) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.m_nMyFolderSize = 77;
-    ::setenv("VELKARI_SERVICE_URL", ("https://127.0.0.1:" + std::to_string(ClosedPort())).c_str(),
-             1);
-    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_COMM_ERROR);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", "https://127.0.0.1:" + std::to_string(ClosedPort()));
+    EXPECT_EQ(client.Authenticate(run), CServiceClient::CS_COMM_ERROR);
     EXPECT_EQ(client.m_nMyFolderSize, 77);
 }
 
@@ -145,6 +156,7 @@ TEST_F(AuthenticateTest, NoServerIsACommunicationError) {
 // while the service holds the sign-in ends the run at once, without waiting for the answer.
 TEST_F(AuthenticateTest, CancelWhileTheServiceHoldsTheSignInEndsTheRunPromptly) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("A", "a@example.jp");
     client.AddFile(dir.writeFile("a.txt", "abc").string());
@@ -154,18 +166,18 @@ TEST_F(AuthenticateTest, CancelWhileTheServiceHoldsTheSignInEndsTheRunPromptly) 
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        client.AuthenticateAndUpload();
+        client.AuthenticateAndUpload(run);
         done = true;
     });
     ASSERT_TRUE(servicetest::WaitUntil([&] { return standin().authCount() == authBefore + 1; }));
-    EXPECT_TRUE(client.RequestCancel());
+    EXPECT_TRUE(run.RequestCancel());
     // Well inside the receive time-out of 120 s, with the answer still held.
     EXPECT_TRUE(servicetest::WaitUntil([&] { return done.load(); }, std::chrono::seconds(5)));
     standin().setFault("", "auth");
     worker.join();
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
-    EXPECT_FALSE(client.m_bPosting.load());
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_FALSE(run.posting.load());
     EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 
@@ -16,9 +17,8 @@ namespace {
 class CannedAnswerTest : public testing::Test {
 protected:
     CannedAnswerTest() : server(dir.path()) {
-        ::setenv("VELKARI_SERVICE_URL",
-                 ("https://127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
-        ::setenv("VELKARI_CA_FILE", server.caFile().c_str(), 1);
+        env.set("VELKARI_SERVICE_URL", "https://127.0.0.1:" + std::to_string(server.port()));
+        env.set("VELKARI_CA_FILE", server.caFile().string());
     }
 
     void answer(uint32_t status, const std::string& body) {
@@ -42,16 +42,19 @@ protected:
     }
 
     testsupport::TempDir dir;
+
+    testsupport::ScopedEnv env;
     testsupport::TlsServer server;
 };
 
 TEST_F(CannedAnswerTest, AuthenticationSendsPasswordOrTokenToItsPath) {
     answer(200, "resp:ok;token:T");
     CServiceClient client;
+    CServiceClient::RunState run;
     client.m_strMailAddr = "user@example.jp";
     client.m_strPassword = "secret";
     client.m_strAccessToken = "stored";
-    ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    ASSERT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK);
     const auto request = server.requests().back();
     EXPECT_EQ(request.requestLine, "POST /api/userauth/ HTTP/1.1");
     EXPECT_EQ(request.header("User-Agent"), "127.0.0.1 uploader Core.1.02");
@@ -60,7 +63,7 @@ TEST_F(CannedAnswerTest, AuthenticationSendsPasswordOrTokenToItsPath) {
 
     client.m_strPassword.clear();
     client.m_strAccessToken.clear();
-    ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    ASSERT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK);
     EXPECT_EQ(fieldNames(), (std::vector<std::string>{"axstoken", "ma"}));
 }
 
@@ -83,10 +86,11 @@ TEST_F(CannedAnswerTest, AuthenticationAnswers) {
     for (const Case& c : cases) {
         answer(c.status, c.body);
         CServiceClient client;
+        CServiceClient::RunState run;
         client.m_strMailAddr = "user@example.jp";
         client.m_strAccessToken = "old";
         client.m_nMyFolderSize = 7;
-        EXPECT_EQ(client.Authenticate(), c.result) << c.body.substr(0, 40);
+        EXPECT_EQ(client.Authenticate(run), c.result) << c.body.substr(0, 40);
         EXPECT_TRUE(client.m_strAccessToken == c.token) << c.body.substr(0, 40);
         EXPECT_EQ(client.m_nMyFolderSize, c.size) << c.body.substr(0, 40);
     }
@@ -103,8 +107,9 @@ TEST_F(CannedAnswerTest, UploadLogKeepsAnEmptyOrBlankFramedHistory) {
     for (const Case& c : cases) {
         answer(200, c.body);
         CServiceClient client;
+        CServiceClient::RunState run;
         client.m_strLogAnswer = "earlier";
-        EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+        EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
         EXPECT_EQ(client.m_strLogAnswer, c.history);
     }
 }

@@ -9,25 +9,29 @@
 
 #include "service/ServiceClient.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/tcp_relay.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 
 namespace {
 
-// Runs the requests of a transfer stored in my folder too, as the upload window does, and
-// checks that each one succeeded.
+// Runs the requests of a transfer stored in my folder too, as the upload window does (each one
+// a run of its own), and checks that each one succeeded.
 void RunAttempt(CServiceClient& client) {
+    CServiceClient::RunState run;
     client.m_nKind = CServiceClient::RK_TRANSFER;
-    EXPECT_EQ(client.AuthenticateAndUpload(), CServiceClient::CS_UPLOAD_OK);
+    run.Reset();
+    EXPECT_EQ(client.AuthenticateAndUpload(run), CServiceClient::CS_UPLOAD_OK);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
-    EXPECT_EQ(client.AuthenticateAndUpload(), CServiceClient::CS_UPLOAD_OK);
-    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+    run.Reset();
+    EXPECT_EQ(client.AuthenticateAndUpload(run), CServiceClient::CS_UPLOAD_OK);
+    run.Reset();
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
 }
 
 void Prepare(CServiceClient& client, const std::string& file) {
     client.m_strMailAddr = servicetest::kMail;
-    client.m_pauseAfterValues = std::chrono::milliseconds(1);
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     client.AddFile(file);
 }
@@ -37,20 +41,18 @@ void Prepare(CServiceClient& client, const std::string& file) {
 class ReuseOnMinimalServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("VELKARI_SERVICE_URL", server.url("").c_str(), 1);
-        setenv("VELKARI_CA_FILE", server.caFile().c_str(), 1);
+        env.set("VELKARI_SERVICE_URL", server.url(""));
+        env.set("VELKARI_CA_FILE", server.caFile().string());
         Prepare(client, file);
         client.m_strAccessToken = "token";
     }
-    void TearDown() override {
-        unsetenv("VELKARI_SERVICE_URL");
-        unsetenv("VELKARI_CA_FILE");
-    }
 
+    testsupport::ScopedEnv env;
     testsupport::TempDir dir;
     testsupport::TlsServer server{dir.path()};
     std::string file = dir.writeFile("report.bin", testsupport::makeBytes(200000, 2)).string();
     CServiceClient client;
+    CServiceClient::RunState run;
 };
 
 TEST_F(ReuseOnMinimalServer, OneAttemptGoesOverOneConnection) {
@@ -65,15 +67,15 @@ TEST_F(ReuseOnMinimalServer, OneAttemptGoesOverOneConnection) {
 }
 
 TEST_F(ReuseOnMinimalServer, RequestAfterAFailedOneConnectsAfresh) {
-    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK);
+    EXPECT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK);
     testsupport::TlsServer::Options failing;
     failing.status = 500;
     failing.reason = "Internal Server Error";
     server.setOptions(failing);
     client.m_nKind = CServiceClient::RK_TRANSFER;
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_SERVER_ERROR);
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_SERVER_ERROR);
     server.setOptions({});
-    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].connection, requests[0].connection);
@@ -86,8 +88,10 @@ class ReuseOnStandin : public servicetest::ServiceTest {};
 
 TEST_F(ReuseOnStandin, OneAttemptOpensOneConnection) {
     testsupport::TcpRelay relay(standin().port());
-    setenv("VELKARI_SERVICE_URL", relay.url().c_str(), 1);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", relay.url());
     CServiceClient client;
+    CServiceClient::RunState run;
     Prepare(client, dir.writeFile("report.bin", testsupport::makeBytes(200000, 2)).string());
     client.m_strAccessToken = standin().login(servicetest::kMail, servicetest::kPassword);
     const size_t stored = standin().requests().size();

@@ -19,6 +19,7 @@
 #include "service/ServiceClient.h"
 #include "service/answer.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tls_server.h"
 
@@ -31,33 +32,7 @@ using testsupport::TlsServer;
 
 using testsupport::ClosedPort;
 
-// Sets environment variables for the life of the object and puts the old values back.
-class ScopedEnv {
-public:
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using testsupport::ScopedEnv;
 
 // Where a case sends the request: a server (if any), the address, the trusted bundle, a proxy.
 struct Scene {
@@ -92,15 +67,15 @@ Outcome Authenticate(const Scene& scene, std::chrono::milliseconds timeout) {
     if (scene.proxy) {
         env.set("https_proxy", scene.proxy);
     }
-    CServiceClient client;
+    CServiceClient client(timeout);
+    CServiceClient::RunState run;
     client.m_strMailAddr = "user@example.jp";
     client.m_strPassword = "secret";
-    client.m_timeout = timeout;
     const auto start = std::chrono::steady_clock::now();
-    const int status = client.Authenticate();
+    const int status = client.Authenticate(run);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    return {status, client.m_failureReason, took};
+    return {status, run.failureReason, took};
 }
 
 TEST(FailureReason, EachFailureSaysWhatWentWrong) {

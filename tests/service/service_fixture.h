@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "service/ServiceClient.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -28,19 +29,20 @@ protected:
     static void TearDownTestSuite() { s_standin.reset(); }
 
     void SetUp() override {
-        standin().exportEnv();
+        env.set("VELKARI_SERVICE_URL", standin().url());
+        env.set("VELKARI_CA_FILE", standin().caFile());
         standin().setFault("", "any");
     }
 
     static testsupport::Standin& standin() { return *s_standin; }
 
-    // A client signed in as the test account, with the pause after the values shortened.
+    // A client signed in as the test account.
     void prepare(CServiceClient& client) const {
         client.m_strMailAddr = kMail;
         client.m_strAccessToken = standin().login(kMail, kPassword);
-        client.m_pauseAfterValues = std::chrono::milliseconds(1);
     }
 
+    testsupport::ScopedEnv env;
     testsupport::TempDir dir;
 
 private:

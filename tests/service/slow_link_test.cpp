@@ -2,7 +2,6 @@
 // receive time-outs that is, and its answer is read; a service that falls silent is still given
 // up after about one time-out.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <string>
@@ -23,9 +22,8 @@ class SlowLinkTest : public servicetest::ServiceTest {
 protected:
     // A transfer to one recipient over `relay`, with the short time-out.
     void prepareTransfer(CServiceClient& client, const TcpRelay& relay, const std::string& bytes) {
-        ::setenv("VELKARI_SERVICE_URL", relay.url().c_str(), 1);
+        env.set("VELKARI_SERVICE_URL", relay.url());
         prepare(client);
-        client.m_timeout = kTimeout;
         client.m_nKind = CServiceClient::RK_TRANSFER;
         client.AddReceiver("Ichiro", "ichiro@example.jp");
         client.AddFile(dir.writeFile("big.bin", bytes).string());
@@ -37,11 +35,12 @@ TEST_F(SlowLinkTest, AnUploadLastingManyTimeOutsSucceedsAndItsAnswerIsRead) {
     // client's socket after the last byte is handed over.
     TcpRelay relay(standin().port(), {.upBytesPerSecond = 1'000'000});
     const std::string bytes = testsupport::makeBytes(8'000'000, 7);
-    CServiceClient client;
+    CServiceClient client(kTimeout);
     prepareTransfer(client, relay, bytes);
+    CServiceClient::RunState run;
 
     const auto start = Clock::now();
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK) << client.m_failureReason.text;
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK) << run.failureReason.text;
     EXPECT_GT(Clock::now() - start, 3 * kTimeout);
 
     const auto stored = standin().requests("transfer");
@@ -55,16 +54,17 @@ TEST_F(SlowLinkTest, ASilentServiceIsGivenUpAfterAboutOneTimeOut) {
     // Every byte arrives, then the answer never comes.
     TcpRelay relay(standin().port(), {.upBytesPerSecond = 1'000'000});
     standin().setFault("stall", "post");
-    CServiceClient client;
+    CServiceClient client(kTimeout);
     prepareTransfer(client, relay, testsupport::makeBytes(500'000, 8));
+    CServiceClient::RunState run;
 
     const auto start = Clock::now();
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_COMM_ERROR);
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_COMM_ERROR);
     const auto took = Clock::now() - start;
-    EXPECT_TRUE(client.m_bDelivered.load());
+    EXPECT_TRUE(run.Delivered());
     EXPECT_GE(took, kTimeout);
     EXPECT_LT(took, kTimeout + 4s);
-    EXPECT_EQ(client.m_failureReason.kind, CServiceClient::FailureReason::Kind::Transport);
+    EXPECT_EQ(run.failureReason.kind, CServiceClient::FailureReason::Kind::Transport);
     standin().setFault("", "post");
 }
 

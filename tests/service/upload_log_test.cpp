@@ -18,18 +18,19 @@ bool Trimmed(const std::string& s) {
 
 TEST_F(UploadLogTest, SendsTheIdentifiersOfBothUploadsTransferFirst) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     client.AddFile(dir.writeFile("a.txt", "abc").string());
     client.m_nKind = CServiceClient::RK_TRANSFER;
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
 
     client.m_nKind = CServiceClient::RK_UPLOAD_LOG;
-    ASSERT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
-    EXPECT_FALSE(client.m_bPosting.load());
-    EXPECT_EQ(client.m_nPercent.load(), 0);
+    ASSERT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
+    EXPECT_FALSE(run.posting.load());
+    EXPECT_EQ(run.percent.load(), 0);
     const auto log = standin().requests("log").back();
     EXPECT_EQ(log.names(), (std::vector<std::string>{"axstoken", "gid[]", "gid[]", "ma"}));
     EXPECT_EQ(log.parts[1].value, client.m_strTransferGid);
@@ -49,10 +50,11 @@ TEST_F(UploadLogTest, OnlyTheIdentifiersThatAreSet) {
     };
     for (const Case& c : cases) {
         CServiceClient client;
+        CServiceClient::RunState run;
         prepare(client);
         client.m_strTransferGid = c.transferGid;
         client.m_strStoreGid = c.storeGid;
-        ASSERT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+        ASSERT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
         const auto log = standin().requests("log").back();
         EXPECT_EQ(log.names(), c.names);
         if (c.names.size() == 3) {
@@ -63,22 +65,24 @@ TEST_F(UploadLogTest, OnlyTheIdentifiersThatAreSet) {
 
 TEST_F(UploadLogTest, ValuesGoOutAsTheirOwnBytes) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     // Shift-JIS bytes for "テスト": not UTF-8, so a UTF-8 conversion would refuse them.
     client.m_strTransferGid = "\x83\x65\x83\x58\x83\x67";
-    ASSERT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+    ASSERT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
     EXPECT_EQ(standin().requests("log").back().parts[1].value, "\x83\x65\x83\x58\x83\x67");
 }
 
 TEST_F(UploadLogTest, LongHistoryIsReadWholeAndTrimmed) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     client.m_strMessage = std::string(30'000, 'm');  // the history repeats the message
     client.AddFile(dir.writeFile("a.txt", "abc").string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
 
-    ASSERT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+    ASSERT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
     EXPECT_GT(client.m_strLogAnswer.size(), 30'000u);
     EXPECT_NE(client.m_strLogAnswer.find(client.m_strMessage), std::string::npos);
     EXPECT_EQ(client.m_strLogAnswer.rfind("Velkari upload history", 0), 0u);
@@ -87,6 +91,7 @@ TEST_F(UploadLogTest, LongHistoryIsReadWholeAndTrimmed) {
 
 TEST_F(UploadLogTest, HistoryPastTheAnswerCapIsACommunicationError) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.m_strLogAnswer = "earlier history";
     // The history repeats each recipient's name and the message; the stand-in takes text
@@ -97,16 +102,17 @@ TEST_F(UploadLogTest, HistoryPastTheAnswerCapIsACommunicationError) {
     }
     client.m_strMessage = longText;
     client.AddFile(dir.writeFile("a.txt", "abc").string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
 
-    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_COMM_ERROR);
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_COMM_ERROR);
     EXPECT_TRUE(client.m_strLogAnswer == "earlier history");  // (never print megabytes)
 }
 
 TEST_F(UploadLogTest, FailuresKeepTheEarlierHistory) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
-    ASSERT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+    ASSERT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
     const std::string history = client.m_strLogAnswer;
     ASSERT_FALSE(history.empty());
     struct Case {
@@ -118,12 +124,12 @@ TEST_F(UploadLogTest, FailuresKeepTheEarlierHistory) {
     };
     for (const Case& c : cases) {
         standin().setFault(c.fault, "log");
-        EXPECT_EQ(client.PostUploadLog(), c.result) << c.fault;
+        EXPECT_EQ(client.PostUploadLog(run), c.result) << c.fault;
         EXPECT_EQ(client.m_strLogAnswer, history) << c.fault;
     }
     // An answer that is no history still counts as one: the text is not searched.
     standin().setFault("garbage", "log");
-    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK);
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
     EXPECT_EQ(client.m_strLogAnswer, "%%garbage%% 0x7f<>{};;not an answer at all");
 }
 

@@ -35,11 +35,11 @@ protected:
 
     // Uploads while the service holds its answer, runs `meanwhile` once every byte is
     // delivered, then lets the answer go and waits for the upload to end.
-    static void uploadWithAnswerHeld(CServiceClient& client,
+    static void uploadWithAnswerHeld(CServiceClient& client, CServiceClient::RunState& run,
                                      const std::function<void()>& meanwhile) {
         standin().setFault("stall", "post");
-        std::thread worker([&] { client.Upload(); });
-        const bool delivered = servicetest::WaitUntil([&] { return client.m_bDelivered.load(); });
+        std::thread worker([&] { client.Upload(run); });
+        const bool delivered = servicetest::WaitUntil([&] { return run.Delivered(); });
         if (delivered) {
             meanwhile();
         }
@@ -56,6 +56,7 @@ bool AllDigits(const std::string& s) {
 
 TEST_F(UploadTest, TransferGoesOutInNameOrderAndArrivesWhole) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.m_nKind = CServiceClient::RK_TRANSFER;
     client.m_strSubject = "件名";
@@ -68,9 +69,9 @@ TEST_F(UploadTest, TransferGoesOutInNameOrderAndArrivesWhole) {
     client.AddFile(dir.writeFile("first.bin", first).string());
     client.AddFile(dir.writeFile("second.txt", second).string());
 
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
-    EXPECT_EQ(client.m_nPercent.load(), 100);
-    EXPECT_FALSE(client.m_bPosting.load());
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(run.percent.load(), 100);
+    EXPECT_FALSE(run.posting.load());
 
     const auto stored = standin().requests("transfer");
     ASSERT_FALSE(stored.empty());
@@ -99,6 +100,7 @@ TEST_F(UploadTest, TransferGoesOutInNameOrderAndArrivesWhole) {
 
 TEST_F(UploadTest, MyFolderSendsNoRecipientsAndEmptyTextsStillGoOut) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("Ichiro", "ichiro@example.jp");  // left from the transfer before
     client.m_strDownloadPw = "dlpass";
@@ -107,7 +109,7 @@ TEST_F(UploadTest, MyFolderSendsNoRecipientsAndEmptyTextsStillGoOut) {
     const std::string bytes = makeBytes(12'345);
     client.AddFile(dir.writeFile("only.bin", bytes).string());
 
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
     const auto stored = standin().requests("myfolder");
     ASSERT_FALSE(stored.empty());
     const auto& request = stored.back();
@@ -123,18 +125,19 @@ TEST_F(UploadTest, MyFolderSendsNoRecipientsAndEmptyTextsStillGoOut) {
 
 TEST_F(UploadTest, EmptyDownloadPasswordSendsNoPart) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     client.AddFile(dir.writeFile("a.txt", "hello").string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
     const auto names = standin().requests("transfer").back().names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "downloadpw"), 0);
 }
 
 TEST_F(UploadTest, CancelBeforeTheLastValueByteStoresNothingAndRemovesNothing) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
-    client.m_pauseAfterValues = std::chrono::milliseconds(500);
     client.m_bDeleteAfterUpload = true;
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     const std::string bytes = makeBytes(8'000'000);
@@ -142,39 +145,72 @@ TEST_F(UploadTest, CancelBeforeTheLastValueByteStoresNothingAndRemovesNothing) {
     client.AddFile(file.string());
     const size_t before = standin().requests("transfer").size();
 
-    std::thread worker([&] { client.Upload(); });
-    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_nPercent.load() > 0; }));
-    EXPECT_TRUE(client.RequestCancel());
+    std::thread worker([&] { client.Upload(run); });
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return run.percent.load() > 0; }));
+    EXPECT_TRUE(run.RequestCancel());
     worker.join();
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
-    EXPECT_FALSE(client.m_bDelivered.load());
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_FALSE(run.Delivered());
     EXPECT_TRUE(client.m_strTransferGid.empty());
     EXPECT_TRUE(client.m_strTransferDate.empty());
     EXPECT_EQ(readFile(file), bytes);
     EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 
+// The upload itself never waits: the hold at 100 is its caller's, through the hook it is given,
+// which runs once every value byte is out and before the service has the whole body (as a rule
+// before the closing delimiter and before the end of the request).
+TEST_F(UploadTest, TheHoldAtOneHundredIsTheCallersHook) {
+    CServiceClient client;
+    CServiceClient::RunState run;
+    prepare(client);
+    client.AddReceiver("Ichiro", "ichiro@example.jp");
+    client.AddFile(dir.writeFile("a.bin", makeBytes(30'000, 6)).string());
+    const size_t before = standin().requests("transfer").size();
+    struct Call {
+        int32_t percent;
+        bool delivered;
+        size_t stored;
+    };
+    std::vector<Call> calls;
+
+    ASSERT_EQ(client.Upload(run,
+                            [&] {
+                                calls.push_back({run.percent.load(), run.Delivered(),
+                                                 standin().requests("transfer").size()});
+                            }),
+              CServiceClient::CS_UPLOAD_OK);
+
+    ASSERT_EQ(calls.size(), 2u);
+    for (const Call& call : calls) {
+        EXPECT_EQ(call.percent, 100);
+        EXPECT_TRUE(call.delivered);
+    }
+    EXPECT_EQ(calls[0].stored, before);  // the closing delimiter was still to go
+    EXPECT_EQ(standin().requests("transfer").size(), before + 1);
+}
+
 // Once every value byte is out the service may store the upload: a Cancel can no longer take
 // it back, and the answer decides, removal included.
 TEST_F(UploadTest, CancelAfterTheLastValueByteIsRefusedAndTheAnswerDecides) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepareRemovingTransfer(client);
     const fs::path file = dir.writeFile("small.txt", "small");
     client.AddFile(file.string());
     standin().setFault("stall", "post");
 
-    std::thread worker([&] { client.Upload(); });
+    std::thread worker([&] { client.Upload(run); });
     // Every value byte is out; the service holds its answer until the stall is lifted.
-    ASSERT_TRUE(servicetest::WaitUntil([&] { return client.m_nPercent.load() == 100; }));
-    EXPECT_TRUE(client.m_bDelivered.load());
-    EXPECT_FALSE(client.RequestCancel());
-    EXPECT_FALSE(client.m_bCancel.load());
-    client.m_bCancel = true;  // set behind its back: changes nothing either
+    ASSERT_TRUE(servicetest::WaitUntil([&] { return run.percent.load() == 100; }));
+    EXPECT_TRUE(run.Delivered());
+    EXPECT_FALSE(run.RequestCancel());
+    EXPECT_FALSE(run.CancelRequested());
     standin().setFault("", "post");
     worker.join();
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_UPLOAD_OK);
     EXPECT_FALSE(client.m_strTransferGid.empty());
     EXPECT_EQ(client.m_strTransferGid, standin().requests("transfer").back().id);
     EXPECT_FALSE(fs::exists(file));
@@ -183,6 +219,7 @@ TEST_F(UploadTest, CancelAfterTheLastValueByteIsRefusedAndTheAnswerDecides) {
 TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
     using Problem = CServiceClient::FileProblem;
     CServiceClient client;
+    CServiceClient::RunState run;
     prepareRemovingTransfer(client);
     const fs::path plain = dir.writeFile("plain.bin", makeBytes(300'000));
     const fs::path empty = dir.writeFile("empty.txt", "");
@@ -202,12 +239,12 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
     // Taken by the other sender once this upload has read it (a sender holding it before
     // would not have stopped this one: both share).
     std::unique_ptr<servicetest::LockHolder> sender;
-    uploadWithAnswerHeld(client, [&] {
+    uploadWithAnswerHeld(client, run, [&] {
         sender = std::make_unique<servicetest::LockHolder>(shared, false);
         ASSERT_TRUE(sender->held());
     });
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_DELETE_FAILED);
     EXPECT_FALSE(client.m_strTransferGid.empty());  // the upload itself was accepted
     EXPECT_FALSE(fs::exists(plain));
     EXPECT_FALSE(fs::exists(empty));
@@ -217,7 +254,7 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
     EXPECT_FALSE(fs::exists(linked));
     EXPECT_EQ(readFile(dir / "other-name.txt"), "linked");
     std::vector<std::pair<std::string, Problem>> issues;
-    for (const auto& issue : client.m_arrFileIssues) {
+    for (const auto& issue : run.fileIssues) {
         issues.emplace_back(issue.path, issue.problem);
     }
     std::vector<std::pair<std::string, Problem>> expected{{busy.path().string(), Problem::InUse},
@@ -233,17 +270,19 @@ TEST_F(UploadTest, RemovalAfterAcceptanceRemovesEveryFileItCanAndNamesTheRest) {
 // Removal takes away only the file that was sent: one changed since is kept as it is now.
 TEST_F(UploadTest, FileChangedAfterSendingIsKept) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepareRemovingTransfer(client);
     const fs::path edited = dir.writeFile("edited.txt", "first draft");
     const fs::path other = dir.writeFile("other.txt", "other");
     client.AddFile(edited.string());
     client.AddFile(other.string());
-    uploadWithAnswerHeld(client, [&] { std::ofstream(edited, std::ios::app) << ", second draft"; });
+    uploadWithAnswerHeld(client, run,
+                         [&] { std::ofstream(edited, std::ios::app) << ", second draft"; });
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
-    ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
-    EXPECT_EQ(client.m_arrFileIssues[0].path, edited.string());
-    EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::Changed);
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_DELETE_FAILED);
+    ASSERT_EQ(run.fileIssues.size(), 1u);
+    EXPECT_EQ(run.fileIssues[0].path, edited.string());
+    EXPECT_EQ(run.fileIssues[0].problem, CServiceClient::FileProblem::Changed);
     EXPECT_EQ(readFile(edited), "first draft, second draft");
     EXPECT_FALSE(fs::exists(other));
 }
@@ -251,28 +290,30 @@ TEST_F(UploadTest, FileChangedAfterSendingIsKept) {
 // The command line's second Ctrl-C: the file in hand is finished, the rest are kept and named.
 TEST_F(UploadTest, StoppedRemovalKeepsTheRemainingFiles) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepareRemovingTransfer(client);
     const fs::path a = dir.writeFile("a.txt", "a");
     const fs::path b = dir.writeFile("b.txt", "b");
     client.AddFile(a.string());
     client.AddFile(b.string());
-    uploadWithAnswerHeld(client, [&] { client.m_bStopRemoving = true; });
+    uploadWithAnswerHeld(client, run, [&] { run.RequestStopRemoving(); });
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_DELETE_FAILED);
-    ASSERT_EQ(client.m_arrFileIssues.size(), 2u);
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_DELETE_FAILED);
+    ASSERT_EQ(run.fileIssues.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(client.m_arrFileIssues[i].path, client.m_arrFiles[i]);
-        EXPECT_EQ(client.m_arrFileIssues[i].problem, CServiceClient::FileProblem::Stopped);
+        EXPECT_EQ(run.fileIssues[i].path, client.m_arrFiles[i]);
+        EXPECT_EQ(run.fileIssues[i].problem, CServiceClient::FileProblem::Stopped);
     }
     EXPECT_EQ(readFile(a), "a");
     EXPECT_EQ(readFile(b), "b");
-    EXPECT_FALSE(client.m_bRemoving.load());
+    EXPECT_TRUE(run.RequestStopRemoving());  // no file is left in hand
     EXPECT_FALSE(client.m_strTransferGid.empty());
 }
 
 // A file another program is overwriting is not sent: its bytes may be half wiped.
 TEST_F(UploadTest, FileAnotherProgramIsRemovingFailsTheRequest) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     const fs::path fine = dir.writeFile("fine.txt", "fine");
@@ -283,10 +324,10 @@ TEST_F(UploadTest, FileAnotherProgramIsRemovingFailsTheRequest) {
     ASSERT_TRUE(remover.held());
     const size_t before = standin().requests("transfer").size();
 
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_FILE_ERROR);
-    ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
-    EXPECT_EQ(client.m_arrFileIssues[0].path, wiped.string());
-    EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::BeingRemoved);
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_FILE_ERROR);
+    ASSERT_EQ(run.fileIssues.size(), 1u);
+    EXPECT_EQ(run.fileIssues[0].path, wiped.string());
+    EXPECT_EQ(run.fileIssues[0].problem, CServiceClient::FileProblem::BeingRemoved);
     EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 
@@ -295,6 +336,7 @@ TEST_F(UploadTest, FileAnotherProgramIsRemovingFailsTheRequest) {
 TEST_F(UploadTest, CancelWhileTheServiceTakesNoBytesEndsTheUploadPromptly) {
     constexpr auto kStill = std::chrono::milliseconds(500);
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     const fs::path file = dir.writeFile("big.bin", makeBytes(16'000'000));
@@ -304,7 +346,7 @@ TEST_F(UploadTest, CancelWhileTheServiceTakesNoBytesEndsTheUploadPromptly) {
 
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        client.Upload();
+        client.Upload(run);
         done = true;
     });
     // The buffers on the way are full once the figure has stood still for a while: the worker
@@ -312,7 +354,7 @@ TEST_F(UploadTest, CancelWhileTheServiceTakesNoBytesEndsTheUploadPromptly) {
     int32_t seen = -1;
     auto lastChange = std::chrono::steady_clock::now();
     ASSERT_TRUE(servicetest::WaitUntil([&] {
-        const int32_t now = client.m_nPercent.load();
+        const int32_t now = run.percent.load();
         if (now != seen) {
             seen = now;
             lastChange = std::chrono::steady_clock::now();
@@ -320,12 +362,12 @@ TEST_F(UploadTest, CancelWhileTheServiceTakesNoBytesEndsTheUploadPromptly) {
         return now > 0 && std::chrono::steady_clock::now() - lastChange > kStill;
     }));
     EXPECT_LT(seen, 100);
-    EXPECT_TRUE(client.RequestCancel());
+    EXPECT_TRUE(run.RequestCancel());
     EXPECT_TRUE(servicetest::WaitUntil([&] { return done.load(); }, std::chrono::seconds(5)));
     standin().setFault("", "post");
     worker.join();
 
-    EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_CANCELLED);
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_CANCELLED);
     EXPECT_EQ(standin().requests("transfer").size(), before);
 }
 
@@ -338,17 +380,18 @@ TEST_F(UploadTest, FileThatCannotBeSentFailsTheRequestNamingIt) {
     const fs::path good = dir.writeFile("good.txt", "good");
     for (const fs::path& bad : {dir / "missing.txt", dir / "folder", fifo}) {
         CServiceClient client;
+        CServiceClient::RunState run;
         prepareRemovingTransfer(client);
         client.AddFile(good.string());
         client.AddFile(bad.string());
         const size_t before = standin().requests("transfer").size();
 
-        EXPECT_EQ(client.Upload(), CServiceClient::CS_FILE_ERROR) << bad;
-        ASSERT_EQ(client.m_arrFileIssues.size(), 1u) << bad;
-        EXPECT_EQ(client.m_arrFileIssues[0].path, bad.string());
-        EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::Unreadable);
-        EXPECT_EQ(client.m_nStatus.load(), CServiceClient::CS_FILE_ERROR);
-        EXPECT_FALSE(client.m_bPosting.load());
+        EXPECT_EQ(client.Upload(run), CServiceClient::CS_FILE_ERROR) << bad;
+        ASSERT_EQ(run.fileIssues.size(), 1u) << bad;
+        EXPECT_EQ(run.fileIssues[0].path, bad.string());
+        EXPECT_EQ(run.fileIssues[0].problem, CServiceClient::FileProblem::Unreadable);
+        EXPECT_EQ(run.status.load(), CServiceClient::CS_FILE_ERROR);
+        EXPECT_FALSE(run.posting.load());
         EXPECT_EQ(readFile(good), "good");
         EXPECT_EQ(standin().requests("transfer").size(), before);
     }
@@ -365,16 +408,17 @@ TEST_F(UploadTest, UnreadableSourceFailsTheRequestAndIsKept) {
     fs::permissions(secret, fs::perms::owner_write, fs::perm_options::replace);
     ASSERT_NE(::access(secret.c_str(), R_OK), 0);
     CServiceClient client;
+    CServiceClient::RunState run;
     prepareRemovingTransfer(client);
     const fs::path sent = dir.writeFile("sent.txt", "sent");
     client.AddFile(sent.string());
     client.AddFile(secret.string());
     const size_t before = standin().requests("transfer").size();
 
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_FILE_ERROR);
-    ASSERT_EQ(client.m_arrFileIssues.size(), 1u);
-    EXPECT_EQ(client.m_arrFileIssues[0].path, secret.string());
-    EXPECT_EQ(client.m_arrFileIssues[0].problem, CServiceClient::FileProblem::Unreadable);
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_FILE_ERROR);
+    ASSERT_EQ(run.fileIssues.size(), 1u);
+    EXPECT_EQ(run.fileIssues[0].path, secret.string());
+    EXPECT_EQ(run.fileIssues[0].problem, CServiceClient::FileProblem::Unreadable);
     EXPECT_EQ(standin().requests("transfer").size(), before);
     fs::permissions(secret, fs::perms::owner_read, fs::perm_options::add);
     EXPECT_EQ(readFile(secret), "not sent");
@@ -383,6 +427,7 @@ TEST_F(UploadTest, UnreadableSourceFailsTheRequestAndIsKept) {
 
 TEST_F(UploadTest, RemovalOfEveryFileIsAnAcceptedUpload) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.m_bDeleteAfterUpload = true;
     client.m_nKind = CServiceClient::RK_MYFOLDER;
@@ -390,7 +435,7 @@ TEST_F(UploadTest, RemovalOfEveryFileIsAnAcceptedUpload) {
     const fs::path b = dir.writeFile("b.bin", "b");
     client.AddFile(a.string());
     client.AddFile(b.string());
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
     EXPECT_FALSE(fs::exists(a));
     EXPECT_FALSE(fs::exists(b));
 }
@@ -412,14 +457,15 @@ TEST_F(UploadTest, EachFaultGivesItsStatusAndLeavesTheSources) {
         for (int32_t kind : {CServiceClient::RK_TRANSFER, CServiceClient::RK_MYFOLDER}) {
             standin().setFault(c.fault, kind == CServiceClient::RK_TRANSFER ? "post" : "myfolder");
             CServiceClient client;
+            CServiceClient::RunState run;
             prepare(client);
             client.m_nKind = kind;
             client.m_bDeleteAfterUpload = true;
             client.AddReceiver("Ichiro", "ichiro@example.jp");
             client.AddFile(file.string());
-            EXPECT_EQ(client.Upload(), c.result) << c.fault << " kind " << kind;
+            EXPECT_EQ(client.Upload(run), c.result) << c.fault << " kind " << kind;
             EXPECT_EQ(readFile(file), bytes) << c.fault;
-            EXPECT_FALSE(client.m_bPosting.load());
+            EXPECT_FALSE(run.posting.load());
             standin().setFault("", "any");
         }
     }
@@ -427,11 +473,12 @@ TEST_F(UploadTest, EachFaultGivesItsStatusAndLeavesTheSources) {
 
 TEST_F(UploadTest, InvalidTokenIsAnAuthenticationError) {
     CServiceClient client;
+    CServiceClient::RunState run;
     prepare(client);
     client.m_strAccessToken = "forged";
     client.AddReceiver("Ichiro", "ichiro@example.jp");
     client.AddFile(dir.writeFile("a.txt", "abc").string());
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_AUTH_ERROR);
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_AUTH_ERROR);
 }
 
 }  // namespace

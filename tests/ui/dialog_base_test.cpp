@@ -159,7 +159,7 @@ TEST_F(DialogKeys, UploadProgressEndsOnEscAndCloseBoxButNotOnEnter) {
         }
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), IDCANCEL);
-        EXPECT_TRUE(dialog.m_client->m_bCancel);
+        EXPECT_TRUE(dialog.m_run->CancelRequested());
     }
     EXPECT_TRUE(m_messages.shown().empty());
 }
@@ -267,12 +267,12 @@ TEST_F(DialogKeys, UploadProgressIgnoresEnterOnItsFocusedCancel) {
             QTest::keyClick(&dialog, enter.key, enter.modifiers);
         }
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_FALSE(dialog.m_client->m_bCancel);
+        EXPECT_FALSE(dialog.m_run->CancelRequested());
 
         QTest::keyClick(cancel, Qt::Key_Space);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), IDCANCEL);
-        EXPECT_TRUE(dialog.m_client->m_bCancel);
+        EXPECT_TRUE(dialog.m_run->CancelRequested());
     }
     EXPECT_TRUE(m_messages.shown().empty());
 }

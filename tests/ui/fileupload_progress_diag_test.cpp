@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "res/resource_ids.h"
 #include "tests/support/process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/standin.h"
 #include "tests/support/tcp_relay.h"
 #include "tests/support/temp_dir.h"
@@ -37,15 +38,19 @@ protected:
         m_standin.exportEnv();
         m_file = m_dir.writeFile("報告書.txt", testsupport::makeBytes(64 * 1024));
         m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        m_dialog->m_hold = 0ms;
         connect(m_dialog.get());
-        CServiceClient& c = client();
+        fill(client());
+    }
+
+    // The account, texts, recipient and file every run sends.
+    void fill(CServiceClient& c) {
         c.m_strMailAddr = kMail;
         c.m_strAccessToken = m_standin.login(kMail, "secret");
         c.m_strSubject = "件名";
         c.m_strMessage = "本文";
         c.AddReceiver("受取人", "to@example.jp");
         c.AddFile(m_file.string());
-        c.m_pauseAfterValues = 0ms;
     }
 
     void connect(CFileuploadProgressDiag* dialog) {
@@ -55,6 +60,7 @@ protected:
     }
 
     CServiceClient& client() { return *m_dialog->m_client; }
+    service_run::RunState& run() { return *m_dialog->m_run; }
 
     // Starts a run of `kind` and waits for the dialog to end itself; returns its result.
     int Run(int kind) {
@@ -153,9 +159,11 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndReasonAndEndWithCancel) {
 // one time-out.
 TEST_F(UploadProgress, ASlowLinkTakesAsLongAsItNeedsAndSilenceEndsIt) {
     testsupport::TcpRelay relay(m_standin.port(), {.upBytesPerSecond = 1'000'000});
-    setenv("VELKARI_SERVICE_URL", relay.url().c_str(), 1);
+    testsupport::ScopedEnv env;
+    env.set("VELKARI_SERVICE_URL", relay.url());
     m_dir.writeFile("報告書.txt", testsupport::makeBytes(8'000'000, 5));
-    client().m_timeout = 2s;
+    m_dialog->m_client = std::make_shared<CServiceClient>(2s);
+    fill(client());
 
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(CServiceClient::RK_TRANSFER), IDOK);
@@ -178,7 +186,6 @@ TEST_F(UploadProgress, ASlowLinkTakesAsLongAsItNeedsAndSilenceEndsIt) {
                 shown.detail == LoadAppString(IDS_WHY_ANSWER_TOO_SLOW))
         << shown.detail;
     m_standin.setFault("", "post");
-    m_standin.exportEnv();
 }
 
 TEST_F(UploadProgress, UnreachableServiceIsReportedAsNoConnectionSayingWhy) {
@@ -229,13 +236,15 @@ TEST_F(UploadProgress, RefusedCertificatesAreNamedUnderTheMessage) {
         if (c.missingBundle) {
             bundle = (folder / "no-such-bundle.pem").string();
         }
-        setenv("VELKARI_SERVICE_URL", server.url("").c_str(), 1);
-        setenv("VELKARI_CA_FILE", bundle.c_str(), 1);
+        testsupport::ScopedEnv env;
+        env.set("VELKARI_SERVICE_URL", server.url(""));
+        env.set("VELKARI_CA_FILE", bundle);
         const std::string detail = c.missingBundle ? "信頼する証明書のファイル " + bundle +
                                                          " が見つからないか、読み込めません。"
                                                    : c.detail;
         m_messages.clear();
         m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        m_dialog->m_hold = 0ms;
         CServiceClient& cl = client();
         cl.m_strMailAddr = kMail;
         cl.m_strAccessToken = "token";
@@ -279,6 +288,7 @@ TEST_F(UploadProgress, WindowUnderIsActiveAgainAfterTheMessageAndTheAccountWindo
 
     CFileuploadProgressDiag progress(m_settings, &transfer);
     progress.m_client = m_dialog->m_client;
+    progress.m_hold = 0ms;
     client().m_strAccessToken = "not-a-token";
     client().m_nKind = CServiceClient::RK_TRANSFER;
     bool accountShown = false;
@@ -346,6 +356,23 @@ TEST_F(UploadProgress, OneDialogRunsTransferMyFolderAndLogInTurn) {
     EXPECT_FALSE(client().m_strLogAnswer.empty());
 }
 
+// The hold at 100 is this window's: once every value byte is out the bar stands at 100 while
+// the worker waits, before the service has the whole body, and the run then ends as answered.
+TEST_F(UploadProgress, HoldsTheBarAtOneHundredBeforeTheBodyEnds) {
+    m_dialog->m_hold = 2s;
+    client().m_nKind = CServiceClient::RK_TRANSFER;
+    auto* bar = m_dialog->Item<QProgressBar>(res::IDC_UPLOAD_PROGRESS);
+    m_dialog->open();
+    ASSERT_TRUE(uitest::WaitUntil([&] { return bar->value() == 100; }));
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(run().status, CServiceClient::CS_BUSY);
+    EXPECT_TRUE(m_standin.requests("transfer").empty());  // the closing delimiter is held back
+
+    ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
+    EXPECT_EQ(m_dialog->result(), IDOK);
+    EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
+}
+
 // Cancel pressed while the files are being sent: the dialog ends at once; the worker, on its own
 // reference to the client, gives up without waiting for the service, and nothing is removed.
 TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
@@ -358,7 +385,7 @@ TEST_F(UploadProgress, CancelDuringUploadEndsAtOnceAndTheWorkerFinishesLater) {
     client().m_nKind = CServiceClient::RK_TRANSFER;
     const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
     m_dialog->open();
-    ASSERT_TRUE(uitest::WaitUntil([&] { return client().m_bPosting.load(); }));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return run().posting.load(); }));
 
     uitest::Click(m_dialog.get(), res::IDC_CANCEL);
     EXPECT_FALSE(m_dialog->isVisible());
@@ -379,7 +406,7 @@ TEST_F(UploadProgress, CancelAfterDeliveryIsRefusedAndTheAnswerDecides) {
     client().m_bDeleteAfterUpload = true;
     client().m_nKind = CServiceClient::RK_TRANSFER;
     m_dialog->open();
-    ASSERT_TRUE(uitest::WaitUntil([&] { return client().m_bDelivered.load(); }));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return run().Delivered(); }));
 
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(m_dialog->isVisible());
@@ -388,13 +415,13 @@ TEST_F(UploadProgress, CancelAfterDeliveryIsRefusedAndTheAnswerDecides) {
               LoadAppString(IDS_UPLOAD_DELIVERED));
     m_dialog->close();  // the close box
     EXPECT_TRUE(m_dialog->isVisible());
-    EXPECT_FALSE(client().m_bCancel);
+    EXPECT_FALSE(run().CancelRequested());
     uitest::SaveScreenshot(m_dialog.get(), "upload_progress_delivered");
 
     m_standin.setFault("", "post");
     ASSERT_TRUE(uitest::WaitUntil([&] { return !m_dialog->isVisible(); }));
     EXPECT_EQ(m_dialog->result(), IDOK);
-    EXPECT_EQ(client().m_nStatus, CServiceClient::CS_UPLOAD_OK);
+    EXPECT_EQ(run().status, CServiceClient::CS_UPLOAD_OK);
     EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(m_file));
     EXPECT_TRUE(m_messages.shown().empty());
@@ -408,7 +435,7 @@ TEST_F(UploadProgress, CancelDuringAuthenticationNeverUploads) {
     const std::weak_ptr<CServiceClient> worker = m_dialog->m_client;
     const int authsBefore = m_standin.authCount();
     m_dialog->open();
-    EXPECT_FALSE(client().m_bPosting);
+    EXPECT_FALSE(run().posting);
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_EQ(m_dialog->result(), IDCANCEL);

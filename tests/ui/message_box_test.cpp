@@ -35,7 +35,6 @@ TEST(AppMessageBox, HookSeesTypeTextAndDetailAndAnswers) {
     EXPECT_EQ(seen[2].text, "");
     EXPECT_EQ(seen[3].text, "Velkariサーバーに接続できません");
     EXPECT_EQ(seen[3].detail, "なぜなら");
-    EXPECT_STREQ(ui::kMessageBoxCaption, "Velkariアップローダ");
 }
 
 // The real box, shown offscreen and answered by a timer once it is up.

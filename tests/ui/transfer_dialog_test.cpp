@@ -105,7 +105,7 @@ protected:
         m_file2 = m_dir.writeFile("memo.txt", m_bytes2).string();
         m_dialog = std::make_unique<CMessageEditDialog>(m_settings);
         m_dialog->m_files = {m_file1, m_file2};
-        m_dialog->m_pauseAfterValues = 0ms;
+        m_dialog->m_progressHold = 0ms;
     }
 
     void TearDown() override {
@@ -414,7 +414,7 @@ TEST_F(TransferDialog, FailedLogWarnsAndStillFinishesWithoutHistory) {
         m_messages.clear();
         m_dialog = std::make_unique<CMessageEditDialog>(m_settings);
         m_dialog->m_files = {m_file1, m_file2};
-        m_dialog->m_pauseAfterValues = 0ms;
+        m_dialog->m_progressHold = 0ms;
         m_dialog->open();
         Fill();
         bool saveEnabled = true;

@@ -25,17 +25,18 @@ protected:
     void SetUp() override {
         m_standin.exportEnv();
         m_dialog = std::make_unique<CFileuploadProgressDiag>(m_settings);
+        m_dialog->m_hold = 0ms;
         CServiceClient& c = client();
         c.m_strMailAddr = kMail;
         c.m_strAccessToken = m_standin.login(kMail, "secret");
         c.m_strSubject = "件名";
         c.m_strMessage = "本文";
         c.AddReceiver("受取人", "to@example.jp");
-        c.m_pauseAfterValues = 0ms;
         c.m_nKind = CServiceClient::RK_TRANSFER;
     }
 
     CServiceClient& client() { return *m_dialog->m_client; }
+    service_run::RunState& run() { return *m_dialog->m_run; }
     std::string Figures() const { return m_dialog->GetDlgItemText(res::IDC_PROGRESS_FIGURES); }
     bool FiguresContain(const std::string& part) const {
         return Figures().find(part) != std::string::npos;
@@ -59,7 +60,7 @@ TEST_F(UploadProgressFigures, ShowsBytesOfTheTotalAndAStalledBodyHasNoTimeLeft) 
     ASSERT_TRUE(uitest::WaitUntil([&] { return FiguresContain(" / 32.0 MB"); })) << Figures();
     ASSERT_TRUE(uitest::WaitUntil([&] { return FiguresContain(" · 0 B/s · 残り --:--"); }))
         << Figures();
-    EXPECT_FALSE(client().m_bDelivered);
+    EXPECT_FALSE(run().Delivered());
     uitest::ExpectTextsFit(m_dialog.get());
     uitest::SaveScreenshot(m_dialog.get(), "upload_progress_figures");
 

@@ -7,7 +7,6 @@
 #include "platform/service_location.h"
 #include "platform/settings.h"
 #include "res/resource_ids.h"
-#include "tests/support/ordinary_user.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_test_support.h"
@@ -144,7 +143,9 @@ TEST_F(AccountDialog, AcceptedAccountIsStoredWithTheIssuedTokenBeforeTheConfirma
 }
 
 // An accepted account that cannot be stored is not "set up": the message names the file, the
-// dialog stays open with what was typed, and OK works once the cause is gone.
+// dialog stays open with what was typed, and OK works once the cause is gone. Which failures
+// to store there are is the settings store's (tests/settings); one of them shows the window's
+// part.
 TEST_F(AccountDialog, SymbolicLinkAtTheSettingsPathIsReportedAndTheDialogStaysOpen) {
     const auto target = m_dir.writeFile("elsewhere.ini", "[other]\nkept=1\n");
     std::filesystem::create_symlink(target, m_settings.file());
@@ -162,28 +163,6 @@ TEST_F(AccountDialog, SymbolicLinkAtTheSettingsPathIsReportedAndTheDialogStaysOp
     std::filesystem::remove(m_settings.file());
     uitest::Click(&m_dialog, res::IDC_OK);
     EXPECT_EQ(m_messages.shown().back(), Message(MB_ICONINFORMATION, IDS_ACCOUNT_DONE));
-    EXPECT_EQ(m_dialog.result(), IDOK);
-    EXPECT_EQ(m_settings.MailAddress(), kMail);
-}
-
-// Root may write anywhere, so this runs as an ordinary user.
-TEST_F(AccountDialog, UnwritableSettingsFolderIsReportedAndTheDialogStaysOpen) {
-    if (testsupport::RunsAsRoot()) {
-        testsupport::RerunCurrentTestAsOrdinaryUser();
-        return;
-    }
-    const std::filesystem::path folder = m_settings.file().parent_path();
-    std::filesystem::permissions(
-        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    m_dialog.open();
-    Submit(kMail, kPassword);
-    EXPECT_EQ(m_messages.shown(), std::vector{NotSavedMessage()});
-    EXPECT_TRUE(m_dialog.isVisible());
-    EXPECT_EQ(Edit(res::IDC_PASSWORD)->text().toStdString(), kPassword);
-    EXPECT_FALSE(std::filesystem::exists(m_settings.file()));
-
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    uitest::Click(&m_dialog, res::IDC_OK);
     EXPECT_EQ(m_dialog.result(), IDOK);
     EXPECT_EQ(m_settings.MailAddress(), kMail);
 }
@@ -275,7 +254,7 @@ TEST(AuthProgressDialog, EndsOnlyOnTheFinalStatusAndIgnoresEscEnterAndCloseBox) 
     standin.setFault("", "auth");
     ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), IDOK);
-    EXPECT_EQ(dialog.m_client->m_nStatus, CServiceClient::CS_AUTH_OK);
+    EXPECT_EQ(dialog.m_run->status, CServiceClient::CS_AUTH_OK);
     EXPECT_FALSE(dialog.m_client->m_strAccessToken.empty());
     EXPECT_EQ(dialog.GetDlgItemText(res::IDC_PROGRESS_TEXT), "アカウントの確認完了");
     EXPECT_FALSE(dialog.IsTimerRunning(CUserAuthProgressDiag::TIMER_AUTH));
@@ -305,7 +284,7 @@ TEST(AuthProgressDialog, EveryOtherOutcomeEndsWithCancel) {
         dialog.m_client->m_strPassword = c.password;
         dialog.open();
         ASSERT_TRUE(uitest::WaitUntil([&] { return !dialog.isVisible(); }));
-        EXPECT_EQ(dialog.m_client->m_nStatus, c.status);
+        EXPECT_EQ(dialog.m_run->status, c.status);
         EXPECT_EQ(dialog.result(), IDCANCEL);
         EXPECT_EQ(dialog.GetDlgItemText(res::IDC_PROGRESS_TEXT), "アカウントの確認完了");
     }

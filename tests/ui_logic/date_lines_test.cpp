@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "tests/support/scoped_env.h"
 #include "ui/logic/date_lines.h"
 
 namespace {
@@ -11,10 +12,9 @@ namespace {
 class DateLinesTest : public ::testing::Test {
 protected:
     // A fixed zone without daylight saving that needs no time-zone database.
-    void SetUp() override {
-        setenv("TZ", "JST-9", 1);
-        tzset();
-    }
+    void SetUp() override { env.set("TZ", "JST-9"); }
+
+    testsupport::ScopedEnv env;
 };
 
 TEST_F(DateLinesTest, SecondsAreReadLikeTheCDecimalRuleButIn64Bits) {

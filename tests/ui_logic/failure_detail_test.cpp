@@ -5,6 +5,7 @@
 
 #include "res/message_types.h"
 #include "res/strings.h"
+#include "tests/support/scoped_env.h"
 #include "ui/logic/request_run.h"
 
 namespace {
@@ -24,13 +25,11 @@ Reason Transport(F failure, std::string text = {}) {
 class FailureDetail : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("VELKARI_SERVICE_URL", "https://velkari.test:8443", 1);
-        setenv("VELKARI_CA_FILE", "/etc/velkari/ca.pem", 1);
+        env.set("VELKARI_SERVICE_URL", "https://velkari.test:8443");
+        env.set("VELKARI_CA_FILE", "/etc/velkari/ca.pem");
     }
-    void TearDown() override {
-        unsetenv("VELKARI_SERVICE_URL");
-        unsetenv("VELKARI_CA_FILE");
-    }
+
+    testsupport::ScopedEnv env;
 };
 
 TEST_F(FailureDetail, SaysWhyInPlainWordsNamingWhatTheUserCanCheck) {

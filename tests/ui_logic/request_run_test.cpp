@@ -73,22 +73,21 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     using P = CServiceClient::FileProblem;
     const struct {
         P problem;
-        uint16_t id;
+        const char* text;
     } reasons[] = {
-        {P::Unreadable, IDS_ERR_FILE_UNREADABLE},
-        {P::BeingRemoved, IDS_ERR_FILE_BEING_REMOVED},
-        {P::InUse, IDS_KEPT_IN_USE},
-        {P::Changed, IDS_KEPT_CHANGED},
-        {P::NotPermitted, IDS_KEPT_NOT_PERMITTED},
-        {P::OtherLinks, IDS_KEPT_OTHER_LINKS},
-        {P::WipeFailed, IDS_KEPT_WIPE_FAILED},
-        {P::Stopped, IDS_KEPT_STOPPED},
+        {P::Unreadable, "/home/u/報告書.pdf を読み込めないため、送信を中止しました。"},
+        {P::BeingRemoved, "/home/u/報告書.pdf は削除中のため、送信を中止しました。"},
+        {P::InUse, "/home/u/報告書.pdf は別のプログラムが送信中のため、削除しませんでした。"},
+        {P::Changed, "/home/u/報告書.pdf は送信後に変更されたため、削除しませんでした。"},
+        {P::NotPermitted, "/home/u/報告書.pdf を削除する権限がないため、削除しませんでした。"},
+        {P::OtherLinks,
+         "/home/u/報告書.pdf は別の名前(ハードリンク)からも参照されているため、"
+         "この名前だけを削除しました。内容は残っています。"},
+        {P::WipeFailed, "/home/u/報告書.pdf の削除に失敗しました。"},
+        {P::Stopped, "/home/u/報告書.pdf は削除を中断したため、残っています。"},
     };
     for (const auto& r : reasons) {
-        const std::string text = uilogic::FileIssueText({"/home/u/報告書.pdf", r.problem});
-        EXPECT_EQ(text, uilogic::FormatAppString(r.id, "/home/u/報告書.pdf"));
-        EXPECT_NE(text.find("/home/u/報告書.pdf"), std::string::npos);
-        EXPECT_EQ(text.find("%s"), std::string::npos);
+        EXPECT_EQ(uilogic::FileIssueText({"/home/u/報告書.pdf", r.problem}), r.text);
     }
 
     const auto unsent =
@@ -96,26 +95,112 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     EXPECT_EQ(unsent.result, kStop);
     EXPECT_EQ(unsent.boxType, MB_ICONERROR);
     EXPECT_EQ(unsent.exitCode, uilogic::kExitInvalid);
-    EXPECT_EQ(unsent.message, uilogic::FormatAppString(IDS_ERR_FILE_BEING_REMOVED, "/tmp/a.txt"));
+    EXPECT_EQ(unsent.message, "/tmp/a.txt は削除中のため、送信を中止しました。");
 
     // Sent, two files kept: one line each, and the sequence goes on.
     const auto kept = uilogic::InterpretRun(kM, CServiceClient::CS_DELETE_FAILED,
                                             {{"/a", P::InUse}, {"/b", P::NotPermitted}});
     EXPECT_EQ(kept.result, kOk);
     EXPECT_EQ(kept.exitCode, uilogic::kExitRemovalFailed);
-    EXPECT_EQ(kept.message, uilogic::FormatAppString(IDS_KEPT_IN_USE, "/a") + "\n" +
-                                uilogic::FormatAppString(IDS_KEPT_NOT_PERMITTED, "/b"));
+    EXPECT_EQ(kept.message,
+              "/a は別のプログラムが送信中のため、削除しませんでした。\n"
+              "/b を削除する権限がないため、削除しませんでした。");
 }
 
+// The reset of a run is the workflow's: whatever an earlier run left, the next one starts busy,
+// with nothing sent, asked or reported.
 TEST(PrepareRunTest, ClearsWhatAnEarlierRunLeft) {
-    CServiceClient client;
-    client.m_nStatus = CServiceClient::CS_UPLOAD_OK;
-    client.m_nPercent = 100;
-    client.m_bCancel = true;
-    uilogic::PrepareRun(client);
-    EXPECT_EQ(client.m_nStatus, CServiceClient::CS_BUSY);
-    EXPECT_EQ(client.m_nPercent, 0);
-    EXPECT_FALSE(client.m_bCancel);
+    service_run::RunState run;
+    run.status = CServiceClient::CS_UPLOAD_OK;
+    run.percent = 100;
+    run.fileIssues.push_back({"/a", CServiceClient::FileProblem::InUse});
+    ASSERT_TRUE(run.RequestCancel());
+    uilogic::PrepareRun(run);
+    EXPECT_EQ(run.status, CServiceClient::CS_BUSY);
+    EXPECT_EQ(run.percent, 0);
+    EXPECT_FALSE(run.CancelRequested());
+    EXPECT_TRUE(run.fileIssues.empty());
+}
+
+// The account window and `velkari-upload login` read one verdict of a sign-in.
+TEST(InterpretSignInTest, StatusToVerdict) {
+    CServiceClient::FailureReason unknown;
+    unknown.kind = CServiceClient::FailureReason::Kind::AnswerUnknown;
+    const struct {
+        int32_t status;
+        RunResult result;
+        int boxType;
+        const char* message;
+        const char* detail;
+        int exitCode;
+    } cases[] = {
+        {CServiceClient::CS_AUTH_OK, kOk, 0, "", "", uilogic::kExitOk},
+        {CServiceClient::CS_AUTH_ERROR, kStop, MB_ICONEXCLAMATION,
+         "設定されたVelkariアカウント又はパスワードが正しくありません", "", uilogic::kExitAccount},
+        {CServiceClient::CS_SERVER_ERROR, kStop, MB_ICONEXCLAMATION,
+         "Velkariサーバーに接続できません", "サーバーの応答を解釈できません。",
+         uilogic::kExitCommunication},
+        {CServiceClient::CS_COMM_ERROR, kStop, MB_ICONEXCLAMATION,
+         "Velkariサーバーに接続できません", "サーバーの応答を解釈できません。",
+         uilogic::kExitCommunication},
+        {CServiceClient::CS_NONE, kStop, MB_ICONEXCLAMATION, "Velkariサーバーに接続できません",
+         "サーバーの応答を解釈できません。", uilogic::kExitCommunication},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto v = uilogic::InterpretSignIn(c.status, unknown);
+        EXPECT_EQ(v.result, c.result);
+        EXPECT_EQ(v.message, c.message);
+        if (*c.message != 0) {
+            EXPECT_EQ(v.boxType, c.boxType);
+        }
+        EXPECT_EQ(v.detail, c.detail);
+        EXPECT_EQ(v.exitCode, c.exitCode);
+        EXPECT_FALSE(v.askAccount);
+    }
+}
+
+// Never "set up" unless stored; a failed write names the file.
+TEST(InterpretAccountStoredTest, SetUpOnlyWhenStored) {
+    const auto stored = uilogic::InterpretAccountStored(true, "/home/u/.config/v.ini");
+    EXPECT_EQ(stored.result, kOk);
+    EXPECT_EQ(stored.boxType, MB_ICONINFORMATION);
+    EXPECT_EQ(stored.message, "Velkariアカウントの設定が完了しました。");
+    EXPECT_EQ(stored.exitCode, uilogic::kExitOk);
+
+    const auto failed = uilogic::InterpretAccountStored(false, "/home/u/.config/v.ini");
+    EXPECT_EQ(failed.result, kStop);
+    EXPECT_EQ(failed.boxType, MB_ICONERROR);
+    EXPECT_EQ(failed.message,
+              "Velkariアカウントの設定を保存できませんでした。\n/home/u/.config/v.ini "
+              "に書き込めません。");
+    EXPECT_EQ(failed.exitCode, uilogic::kExitSettings);
+}
+
+// One rule for the exit code of an attempt that met several outcomes: the first one that is
+// worth a code stands.
+TEST(ExitCodeAfterTest, TheFirstOutcomeWorthACodeStands) {
+    using namespace uilogic;
+    const struct {
+        int sofar;
+        int next;
+        int expected;
+    } cases[] = {
+        {kExitOk, kExitOk, kExitOk},
+        {kExitOk, kExitNoHistory, kExitNoHistory},
+        {kExitOk, kExitHistory, kExitHistory},
+        {kExitOk, kExitRemovalFailed, kExitRemovalFailed},
+        // A source left on disk outranks what failed after it.
+        {kExitRemovalFailed, kExitNoHistory, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitHistory, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitCommunication, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitCancelled, kExitRemovalFailed},
+        {kExitRemovalFailed, kExitOk, kExitRemovalFailed},
+        {kExitNoHistory, kExitOk, kExitNoHistory},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExitCodeAfter(c.sofar, c.next), c.expected) << c.sofar << " then " << c.next;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
+#include "tests/support/scoped_env.h"
 #include "ui/logic/upload_sequence.h"
 
 namespace {
@@ -124,8 +125,8 @@ TEST(SequenceStopTest, ValidationFailureSendsNothing) {
 }
 
 TEST(SequenceResultTest, CompletedUploadCarriesHistoryAndDateLines) {
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    testsupport::ScopedEnv env;
+    env.set("TZ", "JST-9");
     CServiceClient client;
     const auto outcome = uilogic::SendTransfer(Request(true, true, false), client, [&client] {
         const int32_t kind = client.m_nKind;

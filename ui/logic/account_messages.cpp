@@ -1,7 +1,6 @@
 #include "ui/logic/account_messages.h"
 
 #include "res/strings.h"
-#include "ui/logic/request_run.h"
 #include "ui/logic/upload_files.h"
 
 namespace uilogic {

@@ -2,7 +2,6 @@
 
 #include "platform/service_location.h"
 #include "res/strings.h"
-#include "ui/logic/request_run.h"
 
 namespace uilogic {
 

@@ -3,14 +3,13 @@
 #include "res/message_types.h"
 #include "res/strings.h"
 #include "service/ServiceClient.h"
+#include "ui/logic/account_messages.h"
 #include "ui/logic/failure_detail.h"
 
 namespace uilogic {
 
-void PrepareRun(CServiceClient& client) {
-    client.m_nStatus = CServiceClient::CS_BUSY;
-    client.m_nPercent = 0;
-    client.ResetCancel();
+void PrepareRun(service_run::RunState& run) {
+    run.Reset();
 }
 
 namespace {
@@ -78,21 +77,40 @@ RunVerdict InterpretStatus(int32_t kind, int32_t status,
 
 }  // namespace
 
-std::string FormatAppString(unsigned id, const std::string& value) {
-    std::string text = LoadAppString(static_cast<uint16_t>(id));
-    if (const auto at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, value);
-    }
-    return text;
-}
-
 std::string FileIssueText(const CServiceClient::FileIssue& issue) {
-    return FormatAppString(FileIssueMessage(issue.problem), issue.path);
+    return FormatAppString(static_cast<uint16_t>(FileIssueMessage(issue.problem)), issue.path);
 }
 
-RunVerdict InterpretRun(const CServiceClient& client) {
-    return InterpretRun(client.m_nKind, client.m_nStatus.load(std::memory_order_acquire),
-                        client.m_arrFileIssues, client.m_failureReason);
+RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run) {
+    const int32_t status = run.FinalStatus();
+    return InterpretRun(kind, status, run.fileIssues, run.failureReason);
+}
+
+RunVerdict InterpretSignIn(int32_t status, const CServiceClient::FailureReason& reason) {
+    switch (status) {
+        case CServiceClient::CS_AUTH_OK:
+            return Accepted();
+        case CServiceClient::CS_AUTH_ERROR:
+            return Stopped(MB_ICONEXCLAMATION, IDS_ERR_ACCOUNT_REJECTED, kExitAccount);
+        default: {
+            RunVerdict v = Stopped(MB_ICONEXCLAMATION, IDS_ERR_CANNOT_CONNECT, kExitCommunication);
+            v.detail = FailureDetailText(reason);
+            return v;
+        }
+    }
+}
+
+RunVerdict InterpretAccountStored(bool stored, const std::string& settingsFile) {
+    if (!stored) {
+        RunVerdict v;
+        v.boxType = MB_ICONERROR;
+        v.message = AccountNotSavedText(settingsFile);
+        v.exitCode = kExitSettings;
+        return v;
+    }
+    RunVerdict v = Stopped(MB_ICONINFORMATION, IDS_ACCOUNT_DONE, kExitOk);
+    v.result = RunResult::Accepted;
+    return v;
 }
 
 RunVerdict InterpretRun(int32_t kind, int32_t status,

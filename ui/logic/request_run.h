@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "service/ServiceClient.h"
+#include "ui/logic/exit_code.h"
 
 namespace uilogic {
 
@@ -12,25 +13,10 @@ namespace uilogic {
 // failed or was cancelled, and the user has been told).
 enum class RunResult { Accepted, Stopped };
 
-// Exit codes of the command-line tool, one per outcome a user needs to tell apart.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitHistory = 1,        // sent, but the history file could not be written
-    kExitUsage = 2,          // bad command line
-    kExitInvalid = 3,        // input refused before anything was sent
-    kExitAccount = 4,        // no account configured, or the service rejected it
-    kExitMyFolderFull = 5,   // the my folder could not take the files
-    kExitCommunication = 6,  // the service could not be reached or answered an error
-    kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
-    kExitNoHistory = 8,      // uploaded, but the history could not be fetched
-    kExitSettings = 9,       // the account could not be stored in (or cleared from) the settings
-    kExitCancelled = 130,    // Ctrl-C
-};
-
-// Readies `client` for a new run of the request its m_nKind names: busy status, percentage 0,
-// the cancel request (and the delivery of an earlier upload) cleared. A client may come from an
-// earlier run, whose final status must not end this one and whose Cancel must not stop it.
-void PrepareRun(CServiceClient& client);
+// Starts a new run of the request the client's m_nKind names: the run's one reset (busy, no
+// progress, no cancel or stop asked, nothing delivered, no results). A run state may come from
+// an earlier run, whose final status must not end this one and whose Cancel must not stop it.
+void PrepareRun(service_run::RunState& run);
 
 // What a finished run means for the user.
 struct RunVerdict {
@@ -43,19 +29,24 @@ struct RunVerdict {
 };
 
 // Interprets the final status of a run of `kind`; `issues` name the files a failed send or a
-// removal was about (the client's m_arrFileIssues), `reason` why the service gave no usable
-// answer (the client's m_failureReason).
+// removal was about, `reason` why the service gave no usable answer.
 RunVerdict InterpretRun(int32_t kind, int32_t status,
                         const std::vector<CServiceClient::FileIssue>& issues = {},
                         const CServiceClient::FailureReason& reason = {});
 
-// InterpretRun on the client's final status, its file issues and its failure reason.
-RunVerdict InterpretRun(const CServiceClient& client);
+// InterpretRun on a finished run's final status, its file issues and its failure reason.
+RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run);
+
+// What a finished sign-in (Authenticate with a password) means for the user: accepted (then
+// the account is to be stored, see InterpretAccountStored), the account refused, or the service
+// not reached. The account window and `velkari-upload login` show the same.
+RunVerdict InterpretSignIn(int32_t status, const CServiceClient::FailureReason& reason = {});
+
+// The account of an accepted sign-in was stored in `settingsFile`, or could not be: never "set
+// up" unless stored.
+RunVerdict InterpretAccountStored(bool stored, const std::string& settingsFile);
 
 // One line that says which file and why it was not sent or not removed.
 std::string FileIssueText(const CServiceClient::FileIssue& issue);
-
-// A string-table text with its "%s" replaced by `value`.
-std::string FormatAppString(unsigned id, const std::string& value);
 
 }  // namespace uilogic

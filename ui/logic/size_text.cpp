@@ -17,14 +17,6 @@ uint64_t UnitDivisor(uint64_t size) {
     return 1;
 }
 
-// Replaces the first `placeholder` in `text` with `value`.
-void ReplaceFirst(std::string& text, const std::string& placeholder, const std::string& value) {
-    const auto pos = text.find(placeholder);
-    if (pos != std::string::npos) {
-        text.replace(pos, placeholder.size(), value);
-    }
-}
-
 }  // namespace
 
 const char* GetSizeUnit(uint64_t size) {
@@ -59,10 +51,8 @@ std::string FormatSize(uint64_t size) {
 }
 
 std::string FormatTotalSizeText(uint64_t total) {
-    std::string text = LoadAppString(IDS_TOTAL_SIZE);
-    ReplaceFirst(text, "%3.1f", FormatSizeValue(total));
-    ReplaceFirst(text, "%s", GetSizeUnit(total));
-    return text;
+    return FillIn(FillIn(LoadAppString(IDS_TOTAL_SIZE), "%3.1f", FormatSizeValue(total)), "%s",
+                  GetSizeUnit(total));
 }
 
 }  // namespace uilogic

@@ -25,16 +25,8 @@ char32_t DecodeValid(std::string_view text, size_t& length) {
     return c;
 }
 
-void ReplaceFirst(std::string& text, std::string_view marker, const std::string& value) {
-    if (const auto at = text.find(marker); at != std::string::npos) {
-        text.replace(at, marker.size(), value);
-    }
-}
-
 std::string FieldName(AppStringId id, size_t row = 0) {
-    std::string name = LoadAppString(id);
-    ReplaceFirst(name, "%u", std::to_string(row));
-    return name;
+    return FillIn(LoadAppString(id), "%u", std::to_string(row));
 }
 
 // The verdict on one field: 391 when it is not UTF-8, 390 when it is over `limit`.
@@ -48,9 +40,8 @@ TextFieldVerdict CheckField(const std::string& text, size_t limit, const std::st
     } else {
         return verdict;
     }
-    verdict.text = LoadAppString(static_cast<uint16_t>(verdict.messageId));
-    ReplaceFirst(verdict.text, "%s", field);
-    ReplaceFirst(verdict.text, "%u", std::to_string(limit));
+    verdict.text = FillIn(FormatAppString(static_cast<uint16_t>(verdict.messageId), field), "%u",
+                          std::to_string(limit));
     return verdict;
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "service/ServiceClient.h"
+#include "res/strings.h"
+#include "service/run_state.h"
 
 namespace uilogic {
 
@@ -95,7 +96,7 @@ std::string FormatTransferLine(const TransferFigures& figures) {
         figures.awaitingAnswer ? figures.total : std::min(figures.done, figures.total);
     std::string line = InUnit(done, unit) + " / " + InUnit(figures.total, unit) + " " + unit.name;
     if (figures.awaitingAnswer) {
-        return line + kSeparator + "応答待ち";
+        return line + kSeparator + LoadAppString(IDS_AWAITING_ANSWER);
     }
     if (!figures.bytesPerSecond) {
         return line;
@@ -103,20 +104,21 @@ std::string FormatTransferLine(const TransferFigures& figures) {
     const double rate = std::max(0.0, *figures.bytesPerSecond);
     const auto wholeRate = static_cast<uint64_t>(std::llround(rate));
     line += kSeparator + InUnit(wholeRate, UnitFor(wholeRate)) + " " + UnitFor(wholeRate).name +
-            "/s" + kSeparator + "残り ";
+            "/s" + kSeparator;
     const uint64_t left = figures.total - done;
     if (left == 0) {
-        return line + Duration(0);
+        return line + FormatAppString(IDS_TIME_LEFT, Duration(0));
     }
     const double secondsLeft = rate > 0 ? static_cast<double>(left) / rate : kLongestTimeLeft;
-    return line + (secondsLeft < kLongestTimeLeft ? Duration(secondsLeft) : "--:--");
+    return line + FormatAppString(IDS_TIME_LEFT,
+                                  secondsLeft < kLongestTimeLeft ? Duration(secondsLeft) : "--:--");
 }
 
-std::optional<TransferFigures> UploadMeter::Sample(const CServiceClient& client,
+std::optional<TransferFigures> UploadMeter::Sample(const service_run::RunState& run,
                                                    std::chrono::steady_clock::time_point now) {
-    const bool delivered = client.m_bDelivered.load();
-    const uint64_t total = client.m_nTotalBytes.load();
-    const uint64_t posted = client.m_nPostedBytes.load();
+    const bool delivered = run.Delivered();
+    const uint64_t total = run.totalBytes.load();
+    const uint64_t posted = run.postedBytes.load();
     if (total == 0) {
         m_rate.Clear();
         return std::nullopt;

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
-class CServiceClient;
+namespace service_run {
+class RunState;
+}
 
 namespace uilogic {
 
@@ -47,12 +49,12 @@ struct TransferFigures {
 // Digits do not depend on the C locale.
 std::string FormatTransferLine(const TransferFigures& figures);
 
-// Feeds a TransferRate from a running upload's client, for a display refreshed now and then.
+// Feeds a TransferRate from a running upload's run, for a display refreshed now and then.
 class UploadMeter {
 public:
     // The figures now; nullopt until the upload's body has started.
     std::optional<TransferFigures> Sample(
-        const CServiceClient& client,
+        const service_run::RunState& run,
         std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
     // Forgets the samples of an earlier run.
     void Clear() { m_rate.Clear(); }

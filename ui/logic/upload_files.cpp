@@ -73,11 +73,7 @@ std::string EscapeInvalidUtf8(const std::string& text) {
 }
 
 std::string FormatFileRefusal(unsigned messageId, const std::string& name) {
-    std::string text = LoadAppString(static_cast<uint16_t>(messageId));
-    if (const size_t at = text.find("%s"); at != std::string::npos) {
-        text.replace(at, 2, EscapeInvalidUtf8(name));
-    }
-    return text;
+    return FormatAppString(static_cast<uint16_t>(messageId), EscapeInvalidUtf8(name));
 }
 
 namespace {

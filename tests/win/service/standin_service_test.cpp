@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "service/ServiceClient.h"
 #include "standin/record_format.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/win/support/standin_env.h"
 
@@ -49,27 +50,30 @@ protected:
             GTEST_SKIP() << "VELKARI_TEST_STANDIN_URL, _DATA and _ACCOUNT name no stand-in";
         }
         m_standin = *standin;
-        setenv("VELKARI_SERVICE_URL", m_standin.url.c_str(), 1);
+        m_env.set("VELKARI_SERVICE_URL", m_standin.url);
     }
 
     // A client signed in with the account's password, its token taken.
     void SignIn(CServiceClient& client) {
         client.m_strMailAddr = m_standin.mail;
         client.m_strPassword = m_standin.password;
-        ASSERT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_OK) << client.m_failureReason.text;
+        CServiceClient::RunState run;
+        ASSERT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_OK) << run.failureReason.text;
         ASSERT_FALSE(client.m_strAccessToken.empty());
         client.m_strPassword.clear();
     }
 
+    testsupport::ScopedEnv m_env;
     testsupport::StandinEnv m_standin;
     TempDir m_dir;
 };
 
 TEST_F(ServiceOverWinInet, AWrongPasswordIsAnAuthenticationError) {
     CServiceClient client;
+    CServiceClient::RunState run;
     client.m_strMailAddr = m_standin.mail;
     client.m_strPassword = "wrong";
-    EXPECT_EQ(client.Authenticate(), CServiceClient::CS_AUTH_ERROR);
+    EXPECT_EQ(client.Authenticate(run), CServiceClient::CS_AUTH_ERROR);
 }
 
 TEST_F(ServiceOverWinInet, UploadedFilesAreStoredByteForByte) {
@@ -80,12 +84,13 @@ TEST_F(ServiceOverWinInet, UploadedFilesAreStoredByteForByte) {
     const auto pngPath = m_dir.writeFile("picture.png", png);
 
     CServiceClient client;
+    CServiceClient::RunState run;
     SignIn(client);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.m_strSubject = "\xE4\xBB\xB6\xE5\x90\x8D";  // 件名
     client.AddFile(bigPath.string());
     client.AddFile(pngPath.string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK) << client.m_failureReason.text;
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK) << run.failureReason.text;
     ASSERT_FALSE(client.m_strStoreGid.empty());
 
     const auto stored = StoredFiles(m_standin.dataDir, "myfolder", client.m_strStoreGid);
@@ -101,24 +106,27 @@ TEST_F(ServiceOverWinInet, UploadedFilesAreStoredByteForByte) {
 TEST_F(ServiceOverWinInet, AcceptedFilesAreRemovedWhenAsked) {
     const auto path = m_dir.writeFile("secret.txt", "remove me\r\n");
     CServiceClient client;
+    CServiceClient::RunState run;
     SignIn(client);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.m_bDeleteAfterUpload = true;
     client.AddFile(path.string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK) << client.m_failureReason.text;
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK) << run.failureReason.text;
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(client.m_arrFileIssues.empty());
+    EXPECT_TRUE(run.fileIssues.empty());
 }
 
 TEST_F(ServiceOverWinInet, TheUploadLogAnswersWithTheHistory) {
     const auto path = m_dir.writeFile("log.txt", "x");
     CServiceClient client;
+    CServiceClient::RunState run;
     SignIn(client);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.AddFile(path.string());
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK);
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK);
     client.m_nKind = CServiceClient::RK_UPLOAD_LOG;
-    EXPECT_EQ(client.PostUploadLog(), CServiceClient::CS_LOG_OK) << client.m_failureReason.text;
+    run.Reset();  // a run of its own, as the workflow starts it
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK) << run.failureReason.text;
     EXPECT_FALSE(client.m_strLogAnswer.empty());
 }
 
@@ -131,18 +139,17 @@ TEST_F(ServiceOverWinInet, AnUploadLastingManyTimeOutsOverASlowLinkSucceeds) {
         GTEST_SKIP() << "VELKARI_TEST_SLOW_URL names no slow link";
     }
     const std::string bytes = testsupport::makeBytes(8'000'000, 13);
-    CServiceClient client;
+    CServiceClient client(std::chrono::seconds(2));
     SignIn(client);
-    setenv("VELKARI_SERVICE_URL", slowUrl, 1);
-    client.m_timeout = std::chrono::seconds(2);
-    client.m_pauseAfterValues = std::chrono::milliseconds(1);
+    m_env.set("VELKARI_SERVICE_URL", slowUrl);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.AddFile(m_dir.writeFile("slow.bin", bytes).string());
+    CServiceClient::RunState run;
 
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(client.Upload(), CServiceClient::CS_UPLOAD_OK)
-        << static_cast<int>(client.m_failureReason.kind) << " " << client.m_failureReason.httpStatus
-        << " " << client.m_failureReason.text;
+    ASSERT_EQ(client.Upload(run), CServiceClient::CS_UPLOAD_OK)
+        << static_cast<int>(run.failureReason.kind) << " " << run.failureReason.httpStatus << " "
+        << run.failureReason.text;
     EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     const auto stored = StoredFiles(m_standin.dataDir, "myfolder", client.m_strStoreGid);
     ASSERT_EQ(stored.size(), 1u);
@@ -156,20 +163,19 @@ TEST_F(ServiceOverWinInet, ASilentServiceIsGivenUpAfterAboutOneTimeOut) {
     if (!silentUrl || !*silentUrl) {
         GTEST_SKIP() << "VELKARI_TEST_SILENT_URL names no silent service";
     }
-    setenv("VELKARI_SERVICE_URL", silentUrl, 1);
-    CServiceClient client;
+    m_env.set("VELKARI_SERVICE_URL", silentUrl);
+    CServiceClient client(std::chrono::seconds(2));
     SignIn(client);
-    client.m_timeout = std::chrono::seconds(2);
-    client.m_pauseAfterValues = std::chrono::milliseconds(1);
     client.m_nKind = CServiceClient::RK_MYFOLDER;
     client.AddFile(m_dir.writeFile("unanswered.bin", testsupport::makeBytes(200'000, 14)).string());
+    CServiceClient::RunState run;
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.Upload(), CServiceClient::CS_COMM_ERROR)
-        << static_cast<int>(client.m_failureReason.kind) << " " << client.m_failureReason.httpStatus
-        << " " << client.m_failureReason.text;
+    EXPECT_EQ(client.Upload(run), CServiceClient::CS_COMM_ERROR)
+        << static_cast<int>(run.failureReason.kind) << " " << run.failureReason.httpStatus << " "
+        << run.failureReason.text;
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(client.m_bDelivered.load());
+    EXPECT_TRUE(run.Delivered());
     EXPECT_GE(took, std::chrono::seconds(2));
     EXPECT_LT(took, std::chrono::seconds(6));
 }
