@@ -51,9 +51,29 @@ protected:
 
 }  // namespace
 
-TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
+// A settings file kept elsewhere (a dotfiles folder) and linked: login and logout write through
+// the link to the user's own file, and the link stays a link.
+TEST_F(AccountCommands, SymbolicLinkToTheUsersOwnFileIsWrittenThrough) {
     std::filesystem::create_directories(folder);
-    const auto target = dir.writeFile("elsewhere.ini", "[common]\nmailadrs=other@example.jp\n");
+    const auto target =
+        dir.writeFile("dotfiles/velkari.ini", "[common]\nmailadrs=other@example.jp\n");
+    std::filesystem::create_symlink(target, settings.file());
+
+    const auto in = LogIn();
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(plat::SettingsStore(target).MailAddress(), kMail);
+    EXPECT_FALSE(plat::SettingsStore(target).AccessToken().empty());
+
+    const auto out = Run({"logout"});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(plat::SettingsStore(target).MailAddress(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(settings.file()));
+}
+
+// A link that leads nowhere is never written through: login and logout fail naming the file.
+TEST_F(AccountCommands, DanglingSymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
+    std::filesystem::create_directories(folder);
+    const auto target = dir / "elsewhere.ini";
     std::filesystem::create_symlink(target, settings.file());
 
     ExpectNotSaved(LogIn());
@@ -65,7 +85,7 @@ TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
         << out.err;
 
     EXPECT_TRUE(std::filesystem::is_symlink(settings.file()));
-    EXPECT_EQ(readFile(target), "[common]\nmailadrs=other@example.jp\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 // Root may write anywhere, so this runs as an ordinary user.
