@@ -136,6 +136,11 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings,
         PrintMessage(IDS_ERR_NO_ACCOUNT);
         return kExitAccount;
     }
+    // The count first, as the windows check it: nothing is opened for too many files.
+    if (options.files.size() > uilogic::kMaxUploadFiles) {
+        PrintMessage(IDS_ERR_TOO_MANY_FILES);
+        return kExitInvalid;
+    }
     if (!CheckReadableFiles(options.files)) {
         return kExitInvalid;
     }
