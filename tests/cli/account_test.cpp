@@ -181,12 +181,15 @@ TEST_F(AccountCommands, LoginAcceptedWithoutAUsableTokenStoresNothing) {
     }
 }
 
-// The sign-in carries the password: the tool never talks to an address that is not https://.
+// The sign-in carries the password: the tool never talks to an address that is not an https://
+// origin.
 TEST_F(AccountCommands, ServiceAddressOtherThanHttpsIsRefusedBeforeAnythingIsSent) {
     const std::string plain = "http://127.0.0.1:" + std::to_string(standin.port());
     const auto file = dir.writeFile("f.txt", "data").string();
+    const std::string origin = "https://127.0.0.1:" + std::to_string(standin.port());
     for (const std::string& url :
-         {plain, std::string("ftp://127.0.0.1"), std::string("https://")}) {
+         {plain, std::string("ftp://127.0.0.1"), std::string("https://"), origin + "/x/",
+          origin + "/?x=1", origin + "/#frag", "https://u:p@" + origin.substr(8)}) {
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"login", kMail, "--password-stdin"}, {"send", "--to", "x@example.jp", file}}) {
             SCOPED_TRACE(url + " " + args.front());
