@@ -183,9 +183,9 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, si
     return ReadAt(AT_FDCWD, file.c_str(), maxBytes);
 }
 
-bool UpdatePrivateFile(
-    const std::filesystem::path& file, size_t maxBytes,
-    const std::function<std::string(const std::optional<std::string>&)>& update) {
+bool UpdatePrivateFile(const std::filesystem::path& file, size_t maxBytes,
+                       const std::function<std::string(const std::optional<std::string>&)>& update,
+                       FolderAccess folder) {
     const std::string name = file.filename().string();
     if (name.empty() || name == "." || name == "..") {
         return false;
@@ -218,7 +218,9 @@ bool UpdatePrivateFile(
             return false;
     }
     const std::string content = update(old);
-    MakeFolderPrivate(dir.get());
+    if (folder == FolderAccess::MakePrivate) {
+        MakeFolderPrivate(dir.get());
+    }
     RemoveStaleTemporaries(dir.get(), name);
 
     std::string tempName;

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 namespace plat {
@@ -11,25 +14,101 @@ namespace {
 std::string HostOf(const std::string& url) {
     auto start = url.find("://");
     start = (start == std::string::npos) ? 0 : start + 3;
-    auto end = url.find_first_of(":/?#", start);
+    // An IPv6 literal keeps its brackets and the colons between them.
+    const size_t from = url.compare(start, 1, "[") == 0 ? url.find(']', start) : start;
+    auto end = url.find_first_of(":/?#", from == std::string::npos ? start : from);
     return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 }  // namespace
 
+std::optional<ServiceUrlFault> ServiceUrlFaultOf(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.size() < kScheme.size() ||
+        ::strncasecmp(url.data(), kScheme.data(), kScheme.size()) != 0) {
+        return ServiceUrlFault::NotHttps;
+    }
+    url.remove_prefix(kScheme.size());
+    const size_t authorityEnd = std::min(url.find_first_of("/?#"), url.size());
+    std::string_view authority = url.substr(0, authorityEnd);
+    std::string_view rest = url.substr(authorityEnd);
+    if (authority.find('@') != std::string_view::npos) {
+        return ServiceUrlFault::UserInfo;
+    }
+    std::string_view host = authority;
+    std::string_view port;
+    bool hasPort = false;
+    if (!authority.empty() && authority.front() == '[') {
+        // An IPv6 literal: hex digits, ":" and "." between brackets.
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos) {
+            return ServiceUrlFault::BadHost;
+        }
+        host = authority.substr(1, close - 1);
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty() && after.front() != ':') {
+            return ServiceUrlFault::BadHost;
+        }
+        hasPort = !after.empty();
+        port = hasPort ? after.substr(1) : after;
+        if (host.empty()) {
+            return ServiceUrlFault::NoHost;
+        }
+        for (const char c : host) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') {
+                return ServiceUrlFault::BadHost;
+            }
+        }
+    } else {
+        const size_t colon = authority.find(':');
+        hasPort = colon != std::string_view::npos;
+        host = authority.substr(0, colon);
+        port = hasPort ? authority.substr(colon + 1) : std::string_view();
+        if (host.empty()) {
+            return ServiceUrlFault::NoHost;
+        }
+        for (const char c : host) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_') {
+                return ServiceUrlFault::BadHost;
+            }
+        }
+    }
+    if (hasPort) {
+        uint32_t value = 0;
+        if (port.empty() || port.size() > 5) {
+            return ServiceUrlFault::BadPort;
+        }
+        for (const char c : port) {
+            if (c < '0' || c > '9') {
+                return ServiceUrlFault::BadPort;
+            }
+            value = value * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (value == 0 || value > 65535) {
+            return ServiceUrlFault::BadPort;
+        }
+    }
+    if (!rest.empty() && rest.front() == '/') {
+        rest.remove_prefix(1);
+    }
+    if (rest.empty()) {
+        return std::nullopt;
+    }
+    if (rest.front() == '?') {
+        return ServiceUrlFault::Query;
+    }
+    if (rest.front() == '#') {
+        return ServiceUrlFault::Fragment;
+    }
+    return ServiceUrlFault::Path;
+}
+
 std::optional<std::string> RefusedServiceUrlOverride() {
     const char* url = std::getenv("VELKARI_SERVICE_URL");
-    if (!url || !*url) {
+    if (!url || !*url || !ServiceUrlFaultOf(url)) {
         return std::nullopt;
     }
-    const std::string text = url;
-    constexpr std::string_view kScheme = "https://";
-    const bool https = text.size() > kScheme.size() &&
-                       ::strncasecmp(text.c_str(), kScheme.data(), kScheme.size()) == 0;
-    if (https && !HostOf(text).empty()) {
-        return std::nullopt;
-    }
-    return text;
+    return std::string(url);
 }
 
 ServiceLocation CurrentServiceLocation() {
@@ -66,7 +145,8 @@ std::optional<std::string> ServiceCaFile() {
 std::string ServiceEnvironmentHelp() {
     return "Environment:\n"
            "  VELKARI_SERVICE_URL  https://host[:port] of the service to use instead of\n"
-           "                       the built-in host\n"
+           "                       the built-in host (at most a trailing \"/\": no path,\n"
+           "                       query, fragment or user name)\n"
 #ifdef _WIN32
            "  VELKARI_CA_FILE      has no meaning on Windows: the system's certificate store\n"
            "                       decides which servers are trusted\n";

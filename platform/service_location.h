@@ -17,9 +17,23 @@ struct ServiceLocation {
 
 ServiceLocation CurrentServiceLocation();
 
-// The VELKARI_SERVICE_URL override when it is set but is no https:// address with a host, as it
+// What keeps an address from naming the service: only an origin, "https://host[:port]" with at
+// most a trailing "/", does.
+enum class ServiceUrlFault {
+    NotHttps,  // another scheme, or none
+    NoHost,    // nothing between "https://" and the port or path
+    BadHost,   // a character no host name has
+    UserInfo,  // a user name or password before "@"
+    BadPort,   // not a number from 1 to 65535
+    Path,      // anything after the host but a single "/"
+    Query,     // "?..."
+    Fragment,  // "#..."
+};
+std::optional<ServiceUrlFault> ServiceUrlFaultOf(std::string_view url);
+
+// The VELKARI_SERVICE_URL override when it is set but names no service origin (see above), as it
 // was given; nullopt when it is unset or usable. The programs refuse to start with such an
-// override: the sign-in would carry the password in clear text.
+// override: the sign-in would carry the password elsewhere, or in clear text.
 std::optional<std::string> RefusedServiceUrlOverride();
 
 // Web pages the program opens in the browser.

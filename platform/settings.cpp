@@ -1,9 +1,12 @@
 #include "platform/settings.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/ini_document.h"
@@ -35,6 +38,23 @@ std::filesystem::path HomeFolder() {
     return "/tmp";
 }
 
+// The file the settings live in: `path` itself, or the regular file that a symbolic link there
+// leads to when the user owns it (people keep their configuration in a dotfiles folder and link
+// it). nullopt for any other link: to something else, to nothing, or to another user's file.
+std::optional<std::filesystem::path> FileBehind(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    std::error_code error;
+    const auto target = std::filesystem::canonical(path, error);
+    if (error || ::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    return target;
+}
+
 }  // namespace
 
 std::filesystem::path SettingsStore::DefaultFile() {
@@ -50,7 +70,8 @@ std::filesystem::path SettingsStore::DefaultFile() {
 
 std::string SettingsStore::Read(const std::string& section, const std::string& key,
                                 const std::string& def) const {
-    const auto text = ReadRegularFile(m_file, kMaxFileBytes);
+    const auto file = FileBehind(m_file);
+    const auto text = file ? ReadRegularFile(*file, kMaxFileBytes) : std::nullopt;
     if (!text) {
         return def;
     }
@@ -67,13 +88,22 @@ std::string SettingsStore::Read(const std::string& section, const std::string& k
 }
 
 bool SettingsStore::WriteValues(const std::initializer_list<Value>& values) const {
-    return UpdatePrivateFile(m_file, kMaxFileBytes, [&](const std::optional<std::string>& old) {
-        IniDocument doc = old ? ParseIni(*old) : IniDocument{};
-        for (const auto& value : values) {
-            doc.Set(FullKey(value.section, value.key), EncodeIniString(value.text));
-        }
-        return FormatIni(doc);
-    });
+    const auto file = FileBehind(m_file);
+    if (!file) {
+        return false;
+    }
+    // Written beside the link's target, so the link stays a link; that folder is the user's own
+    // and keeps its permissions (the file itself is still 0600).
+    return UpdatePrivateFile(
+        *file, kMaxFileBytes,
+        [&](const std::optional<std::string>& old) {
+            IniDocument doc = old ? ParseIni(*old) : IniDocument{};
+            for (const auto& value : values) {
+                doc.Set(FullKey(value.section, value.key), EncodeIniString(value.text));
+            }
+            return FormatIni(doc);
+        },
+        *file == m_file ? FolderAccess::MakePrivate : FolderAccess::Keep);
 }
 
 }  // namespace plat

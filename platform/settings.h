@@ -9,7 +9,9 @@ namespace plat {
 // The per-user stored settings: an INI file with group "common" holding "mailadrs" and
 // "axstok", in the form Qt's QSettings reads and writes. Nothing is cached: every read goes to
 // the file, so every reader sees the latest write. The file is kept at mode 0600 in a 0700
-// folder and replaced atomically; other groups and keys in it are kept.
+// folder and replaced atomically; other groups and keys in it are kept. A symbolic link at the
+// path is followed to a regular file the user owns, which is then replaced beside itself (the
+// link stays); any other link reads as nothing and is never written through.
 // On Windows the "file" is a registry key of the current user (its full name, beginning with
 // "HKEY_CURRENT_USER\"), the group a key below it and the values REG_SZ, as the framework
 // the program was first written with keeps its profile.

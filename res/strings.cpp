@@ -44,6 +44,11 @@ constexpr Entry kTable[] = {
      "「%s」はアップロードできません。通常のファイルではないか、読み込めません。"},
     {IDS_ERR_NAME_NOT_UTF8,
      "「%s」はファイル名の文字コードが正しくないため、アップロードできません。"},
+    {IDS_ERR_HISTORY_EXISTS,
+     "%s は既に存在するため、送信履歴の保存先にできません (.txt を付けた名前のファイルは置き換えま"
+     "せん)。"},
+    {IDS_ERR_MESSAGE_FILE,
+     "メッセージのファイル「%s」を読み込めません。通常のファイルではないか、読み込めません。"},
     {IDS_WARN_HISTORY_NOT_FETCHED,
      "ファイルのアップロードは完了しましたが、送信履歴を取得できませんでした。"},
     {IDS_UPLOAD_DELIVERED, "ファイル送信済み。応答を待っています..."},
@@ -65,6 +70,13 @@ constexpr Entry kTable[] = {
      "Velkariアカウントの設定を消去できませんでした。\n%s に書き込めません。"},
     {IDS_ERR_SERVICE_URL_NOT_HTTPS,
      "VELKARI_SERVICE_URL には https:// で始まるアドレスを指定してください。\n指定された値: %s"},
+    {IDS_URL_NO_HOST, "https:// の後にホスト名がありません。"},
+    {IDS_URL_BAD_HOST, "ホスト名に使えない文字が含まれています。"},
+    {IDS_URL_USERINFO, "ユーザー名やパスワード (@ の前の部分) は指定できません。"},
+    {IDS_URL_BAD_PORT, "ポート番号は 1 から 65535 までの数字で指定してください。"},
+    {IDS_URL_PATH, "ホスト名とポート番号の後にパスは指定できません (末尾の / だけは使えます)。"},
+    {IDS_URL_QUERY, "? で始まる部分 (クエリ) は指定できません。"},
+    {IDS_URL_FRAGMENT, "# で始まる部分 (フラグメント) は指定できません。"},
     {IDS_ERR_TEXT_TOO_LONG,
      "%sが長すぎます。%uバイトまで入力できます(全角文字と改行は2バイトと数えます)。"},
     {IDS_ERR_TEXT_NOT_UTF8, "%sの文字コードが正しくありません(UTF-8ではありません)。"},
@@ -75,6 +87,8 @@ constexpr Entry kTable[] = {
     {IDS_A11Y_FIELD_IN_SECTION, "%s %s"},
     {IDS_A11Y_BANNER, "Velkari 暗号化ファイル転送サービス"},
     {IDS_A11Y_APP_ICON, "Velkariアップローダー"},
+    {IDS_ERR_TEXT_CONTROL, "%sに改行や制御文字は使えません。"},
+    {IDS_FIELD_DOWNLOAD_PASSWORD, "ダウンロードパスワード"},
     {IDS_WHY_CERT_UNTRUSTED, "サーバーの証明書が信頼されていません。"},
     {IDS_WHY_CERT_NAME_MISMATCH, "サーバーの証明書が接続先 %s のものではありません。"},
     {IDS_WHY_CERT_EXPIRED, "サーバーの証明書の有効期限が切れています (または有効期間前です)。"},
@@ -120,7 +134,6 @@ constexpr Entry kTable[] = {
     {IDS_ASK_PASSWORD, "パスワード: "},
     {IDS_CLI_NO_TERMINAL,
      "velkari-upload: no terminal to ask the password on; use --password-stdin"},
-    {IDS_CLI_CANNOT_READ, "velkari-upload: cannot read %s"},
 };
 
 }  // namespace

@@ -34,6 +34,8 @@ enum AppStringId : uint16_t {
     IDS_WARN_DELETE_FAILED = 315,
     IDS_ERR_NOT_A_FILE = 316,
     IDS_ERR_NAME_NOT_UTF8 = 317,
+    IDS_ERR_HISTORY_EXISTS = 318,
+    IDS_ERR_MESSAGE_FILE = 319,
     IDS_WARN_HISTORY_NOT_FETCHED = 340,
     IDS_ASK_REPLACE_FILE = 341,
     IDS_UPLOAD_DELIVERED = 342,
@@ -48,6 +50,13 @@ enum AppStringId : uint16_t {
     IDS_ERR_ACCOUNT_NOT_SAVED = 360,
     IDS_ERR_ACCOUNT_NOT_CLEARED = 361,
     IDS_ERR_SERVICE_URL_NOT_HTTPS = 362,
+    IDS_URL_NO_HOST = 363,
+    IDS_URL_BAD_HOST = 364,
+    IDS_URL_USERINFO = 365,
+    IDS_URL_BAD_PORT = 366,
+    IDS_URL_PATH = 367,
+    IDS_URL_QUERY = 368,
+    IDS_URL_FRAGMENT = 369,
     IDS_ERR_TEXT_TOO_LONG = 390,
     IDS_ERR_TEXT_NOT_UTF8 = 391,
     IDS_FIELD_SUBJECT = 392,
@@ -57,6 +66,8 @@ enum AppStringId : uint16_t {
     IDS_A11Y_FIELD_IN_SECTION = 396,  // what a screen reader calls a field under a heading
     IDS_A11Y_BANNER = 397,            // what the account window's banner says
     IDS_A11Y_APP_ICON = 398,          // what the about box's icon stands for
+    IDS_ERR_TEXT_CONTROL = 399,
+    IDS_FIELD_DOWNLOAD_PASSWORD = 618,
     IDS_WHY_CERT_UNTRUSTED = 370,
     IDS_WHY_CERT_NAME_MISMATCH = 371,
     IDS_WHY_CERT_EXPIRED = 372,
@@ -100,7 +111,6 @@ enum AppStringId : uint16_t {
     IDS_ASK_MAIL = 614,
     IDS_ASK_PASSWORD = 615,
     IDS_CLI_NO_TERMINAL = 616,
-    IDS_CLI_CANNOT_READ = 617,
 };
 
 // The text of string-table entry `id` (UTF-8), or "" when there is no such entry.

@@ -27,13 +27,17 @@ std::vector<std::string> DroppedFilePaths(const QMimeData* data) {
 
 std::vector<std::string> AnswerFileDrag(QDropEvent* event) {
     std::vector<std::string> paths = DroppedFilePaths(event->mimeData());
-    if (paths.empty()) {
-        event->ignore();
-        return paths;
+    // A source that does not offer a copy would be answered with a move (Qt falls back to the
+    // proposed action), and a source may delete what was moved.
+    if (!paths.empty() && event->possibleActions().testFlag(Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        if (event->dropAction() == Qt::CopyAction) {
+            event->accept();
+            return paths;
+        }
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    return paths;
+    event->ignore();
+    return {};
 }
 
 }  // namespace ui

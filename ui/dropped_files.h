@@ -14,8 +14,9 @@ namespace ui {
 std::vector<std::string> DroppedFilePaths(const QMimeData* data);
 
 // Answers a drag entering, moving over or dropped on a window that takes files: accepted as a
-// copy when it carries at least one local file, refused otherwise. Returns the local paths
-// (empty when refused). Files are never moved: the sources stay where they are.
+// copy when it carries at least one local file and its source offers a copy, whatever keys are
+// held; refused otherwise. Returns the local paths (empty when refused). Files are never moved:
+// the sources stay where they are.
 std::vector<std::string> AnswerFileDrag(QDropEvent* event);
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/cli/message_file.h"
 #include "app/cli/request_runner.h"
 #include "app/cli/terminal.h"
 #include "platform/console.h"
@@ -51,15 +52,9 @@ std::string WithoutCarriageReturns(std::string text) {
     return out;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(plat::FilePath(path), std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+std::string HistoryExistsText(const std::string& historyFile) {
+    return uilogic::FormatFileRefusal(IDS_ERR_HISTORY_EXISTS,
+                                      uilogic::HistoryFilePath(historyFile));
 }
 
 // The windows' intake rule, with each file named as it was given on the command line.
@@ -130,6 +125,11 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
         PrintMessage(IDS_ERR_NO_ACCOUNT);
         return kExitAccount;
     }
+    // The count first, as the windows check it: nothing is opened for too many files.
+    if (options.files.size() > uilogic::kMaxUploadFiles) {
+        PrintMessage(IDS_ERR_TOO_MANY_FILES);
+        return kExitInvalid;
+    }
     if (!CheckReadableFiles(options.files)) {
         return kExitInvalid;
     }
@@ -147,21 +147,32 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     }
     request.subject = options.subject;
     request.message = options.message;
-    if (options.messageFile && !ReadWholeFile(*options.messageFile, request.message)) {
-        std::cerr << FormatAppString(IDS_CLI_CANNOT_READ, *options.messageFile) << "\n";
-        return kExitInvalid;
+    if (options.messageFile) {
+        const auto message = ReadMessageFile(*options.messageFile);
+        if (!message) {
+            std::cerr << uilogic::FormatFileRefusal(IDS_ERR_MESSAGE_FILE, *options.messageFile)
+                      << "\n";
+            return kExitInvalid;
+        }
+        request.message = *message;
+    }
+    if (options.downloadPasswordFromStdin) {
+        request.setDownloadPassword = true;
+        request.downloadPassword = ReadLine(std::cin).value_or("");
     }
     // The windows' edits cannot hold more, nor anything but text.
     if (const auto verdict = uilogic::CheckTextFields(request); !verdict.accepted()) {
         std::cerr << verdict.text << "\n";
         return kExitInvalid;
     }
+    // A typed name is written as typed; a file that only the added ".txt" names is never
+    // replaced (the finish window asks first; here nobody is there to ask).
+    if (options.historyFile && uilogic::ReplacesUnchosenFile(*options.historyFile)) {
+        std::cerr << HistoryExistsText(*options.historyFile) << "\n";
+        return kExitInvalid;
+    }
     request.storeInMyFolder = options.myFolder;
     request.removeAfterUpload = options.removeAfter;
-    if (options.downloadPasswordFromStdin) {
-        request.setDownloadPassword = true;
-        request.downloadPassword = ReadLine(std::cin).value_or("");
-    }
     request.files = files.paths();
 
     RequestRunner runner(client);
@@ -176,6 +187,11 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
     std::cout << LoadAppString(IDS_UPLOAD_DONE) << "\n"
               << WithoutCarriageReturns(outcome.finish.datesText) << std::flush;
     if (options.historyFile && outcome.sequence.historyFetched) {
+        // Made by someone else while the files went out.
+        if (uilogic::ReplacesUnchosenFile(*options.historyFile)) {
+            std::cerr << HistoryExistsText(*options.historyFile) << "\n";
+            return kExitHistory;
+        }
         if (unsigned id = uilogic::SaveHistory(*options.historyFile, outcome.finish.historyText);
             id != 0) {
             PrintMessage(id);

@@ -191,17 +191,21 @@ send options:
   --to "NAME <ADDR>"           a recipient (up to four; NAME may be left out)
   --subject S                  the subject (also the title in your my folder)
   --message M                  the message (also the memo in your my folder)
-  --message-file F             read the message from file F
+  --message-file F             read the message from F, a regular file (a pipe or device is
+                               refused; no more is read than a message can hold)
   --download-password-stdin    read a download password from the first line of standard input
   --my-folder                  also store the files in your my folder
   --remove-after               overwrite and delete the files once the service accepted them
   --history FILE               save the upload history text to FILE (".txt" is added when the
-                               file name has no dot)
+                               file name has no dot; a file that only the added ".txt" names
+                               is never replaced: the command stops before sending)
   --                           everything after this is a FILE
 
 Texts are UTF-8 and are held to the transfer window's limits, counted in bytes of code
 page 932 (a full-width character and a line break count two): NAME 20, ADDR 128, the
-subject 255 and the message 1024.
+subject 255 and the message 1024. NAME, ADDR and the subject take no line break, tab or
+other control character; the message keeps its line breaks and tabs. The download password
+must be UTF-8 too. At most 10 files, counted before any file is opened.
 
 Progress is shown on standard error when it is a terminal. Ctrl-C cancels the running request
 (nothing is removed).
@@ -211,9 +215,9 @@ Progress is shown on standard error when it is a terminal. Ctrl-C cancels the ru
 Exit status:
   0    sent
   1    sent, but the history file could not be written
-  2    bad command line, or VELKARI_SERVICE_URL is not an https:// address
+  2    bad command line, or VELKARI_SERVICE_URL is not an https://host[:port] address
   3    input refused before anything was sent (recipients, addresses, texts, files, sizes,
-       password)
+       password, message file, history file name)
   4    no account configured, or the service rejected the account
   5    your my folder cannot take the files
   6    the service could not be reached or answered an error

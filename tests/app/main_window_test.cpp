@@ -167,7 +167,8 @@ TEST_F(MainWindowTest, DropLimits) {
 }
 
 // A drag's local files are taken and its web addresses left out, as a copy even when the
-// source proposes a move; a drag without a local file is refused and opens nothing.
+// source proposes a move; a drag without a local file, or whose source offers no copy, is
+// refused and opens nothing.
 TEST_F(MainWindowTest, DropTakesLocalFilesAsCopies) {
     TempDir files;
     const auto file = sparseFile(files, "report.pdf", 10);
@@ -184,6 +185,8 @@ TEST_F(MainWindowTest, DropTakesLocalFilesAsCopies) {
     EXPECT_EQ(answer.action, Qt::CopyAction);
 
     EXPECT_FALSE(ui::DropUrls(&window, {web}).accepted);
+    // A source that offers only a move is refused: the file stays where it is.
+    EXPECT_FALSE(ui::DropUrls(&window, {ui::FileUrl(file)}, Qt::MoveAction).accepted);
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_TRUE(texts().empty());
 }

@@ -50,11 +50,29 @@ protected:
 
 }  // namespace
 
-// Which failures to store there are is the settings store's (tests/settings); one of them shows
-// what login and logout say and return.
-TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
+// A settings file kept elsewhere (a dotfiles folder) and linked: login and logout write through
+// the link to the user's own file, and the link stays a link.
+TEST_F(AccountCommands, SymbolicLinkToTheUsersOwnFileIsWrittenThrough) {
     std::filesystem::create_directories(folder);
-    const auto target = dir.writeFile("elsewhere.ini", "[common]\nmailadrs=other@example.jp\n");
+    const auto target =
+        dir.writeFile("dotfiles/velkari.ini", "[common]\nmailadrs=other@example.jp\n");
+    std::filesystem::create_symlink(target, settings.file());
+
+    const auto in = LogIn();
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(plat::SettingsStore(target).MailAddress(), kMail);
+    EXPECT_FALSE(plat::SettingsStore(target).AccessToken().empty());
+
+    const auto out = Run({"logout"});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(plat::SettingsStore(target).MailAddress(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(settings.file()));
+}
+
+// A link that leads nowhere is never written through: login and logout fail naming the file.
+TEST_F(AccountCommands, DanglingSymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
+    std::filesystem::create_directories(folder);
+    const auto target = dir / "elsewhere.ini";
     std::filesystem::create_symlink(target, settings.file());
 
     ExpectNotSaved(LogIn());
@@ -66,7 +84,7 @@ TEST_F(AccountCommands, SymbolicLinkAtTheSettingsPathFailsLoginAndLogout) {
         << out.err;
 
     EXPECT_TRUE(std::filesystem::is_symlink(settings.file()));
-    EXPECT_EQ(readFile(target), "[common]\nmailadrs=other@example.jp\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 // Killing login at any moment leaves the first account or the second one, never the address of
@@ -146,12 +164,15 @@ TEST_F(AccountCommands, LoginAcceptedWithoutAUsableTokenStoresNothing) {
     }
 }
 
-// The sign-in carries the password: the tool never talks to an address that is not https://.
+// The sign-in carries the password: the tool never talks to an address that is not an https://
+// origin.
 TEST_F(AccountCommands, ServiceAddressOtherThanHttpsIsRefusedBeforeAnythingIsSent) {
     const std::string plain = "http://127.0.0.1:" + std::to_string(standin.port());
     const auto file = dir.writeFile("f.txt", "data").string();
+    const std::string origin = "https://127.0.0.1:" + std::to_string(standin.port());
     for (const std::string& url :
-         {plain, std::string("ftp://127.0.0.1"), std::string("https://")}) {
+         {plain, std::string("ftp://127.0.0.1"), std::string("https://"), origin + "/x/",
+          origin + "/?x=1", origin + "/#frag", "https://u:p@" + origin.substr(8)}) {
         for (const auto& args : std::vector<std::vector<std::string>>{
                  {"login", kMail, "--password-stdin"}, {"send", "--to", "x@example.jp", file}}) {
             SCOPED_TRACE(url + " " + args.front());

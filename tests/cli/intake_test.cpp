@@ -1,10 +1,14 @@
-// velkari-upload takes files by the windows' intake rule: a folder or a name that is not UTF-8
-// stops the command before anything is sent, with a message naming the file as it was given.
+// velkari-upload takes files by the windows' intake rule: more than ten files, a folder or a name
+// that is not UTF-8 stops the command before anything is sent, with a message naming the file as
+// it was given.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/settings.h"
+#include "res/strings.h"
 #include "tests/support/process.h"
 #include "tests/support/standin.h"
 #include "tests/support/temp_dir.h"
@@ -23,21 +27,30 @@ TEST(VelkariUploadIntake, FileThatCannotBeTakenStopsWithItsNameAndExitCode3) {
     const std::string folder = (dir / "photos").string();
     const std::string notUtf8 = dir.writeFile("caf\xE9.txt", "data").string();
 
+    // Eleven items, the last a folder: the count is checked first, before any file is opened.
+    std::vector<std::string> elevenWithFolder(10, file);
+    elevenWithFolder.push_back(folder);
+
     struct Case {
         const char* what;
-        std::string path;
+        std::vector<std::string> paths;
         std::string message;
     };
     const Case cases[] = {
-        {"folder", folder,
+        {"folder",
+         {file, folder},
          "「" + folder + "」はアップロードできません。通常のファイルではないか、読み込めません。"},
-        {"name not UTF-8", notUtf8,
+        {"name not UTF-8",
+         {file, notUtf8},
          "「" + (dir / "caf\\xE9.txt").string() +
              "」はファイル名の文字コードが正しくないため、アップロードできません。"},
+        {"eleven items", elevenWithFolder, LoadAppString(IDS_ERR_TOO_MANY_FILES)},
     };
     for (const auto& c : cases) {
+        std::vector<std::string> args{"send", "--to", "x@example.jp"};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
         testsupport::ChildProcess upload(
-            VELKARI_UPLOAD_PATH, {"send", "--to", "x@example.jp", file, c.path},
+            VELKARI_UPLOAD_PATH, args,
             {{"XDG_CONFIG_HOME", (dir / "config").string()},
              {"VELKARI_SERVICE_URL", standin.url()},
              {"VELKARI_CA_FILE", standin.caFile()}},

@@ -31,13 +31,13 @@ protected:
         std::string err;
     };
 
-    Result Run(const std::vector<std::string>& args, std::chrono::seconds timeout = 60s) {
-        testsupport::ChildProcess upload(
-            VELKARI_UPLOAD_PATH, args,
-            {{"XDG_CONFIG_HOME", (dir / "config").string()},
-             {"VELKARI_SERVICE_URL", standin.url()},
-             {"VELKARI_CA_FILE", standin.caFile()}},
-            {"/dev/null", (dir / "out").string(), (dir / "err").string()});
+    Result Run(const std::vector<std::string>& args, std::chrono::seconds timeout = 60s,
+               const std::string& input = "/dev/null") {
+        testsupport::ChildProcess upload(VELKARI_UPLOAD_PATH, args,
+                                         {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                          {"VELKARI_SERVICE_URL", standin.url()},
+                                          {"VELKARI_CA_FILE", standin.caFile()}},
+                                         {input, (dir / "out").string(), (dir / "err").string()});
         Result r;
         r.status = upload.waitExit(timeout);
         r.err = readFile(dir / "err");
@@ -105,6 +105,36 @@ TEST_F(SendLimits, TextsThatAreNotUtf8AreRefusedNamingTheField) {
         {{"--to", "x@example.jp", "--subject", "\x8C\x8F\x96\xBC"}, "件名" + notUtf8},
         {{"--to", "x@example.jp", "--message", "ok\xC3"}, "メッセージ" + notUtf8},
         {{"--to", "x@example.jp", "--message-file", latin1}, "メッセージ" + notUtf8},
+        // Found before the sign-in, with the other texts.
+        {{"--to", "x@example.jp", "--download-password-stdin"}, "ダウンロードパスワード" + notUtf8},
+    };
+    const std::string password = dir.writeFile("password", "pa\xE9ss\n").string();
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"send"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const auto r = Run(args, 60s, password);
+        EXPECT_EQ(r.status, 3) << c.message;
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(standin.authCount(), 0);
+}
+
+// The service may put names, addresses and the subject into mail headers: a line break or
+// another control character there is refused; the message keeps its line breaks and tabs.
+TEST_F(SendLimits, ControlCharactersInOneLineFieldsAreRefusedNamingTheField) {
+    StoreAccount();
+    const std::string file = dir.writeFile("a.txt", "data").string();
+    const std::string control = "に改行や制御文字は使えません。\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--to", "x@example.jp", "--subject", "a\r\nBcc: evil@example.jp"}, "件名" + control},
+        {{"--to", "a@example.jp\r\nBcc: x@evil.example"}, "宛先1のメールアドレス" + control},
+        {{"--to", "x@example.jp", "--to", "Ta\nro <y@example.jp>"}, "宛先2の名前" + control},
+        {{"--to", "x@example.jp", "--subject", "\x1B]0;title\x07"}, "件名" + control},
+        {{"--to", "x@example.jp", "--message", "one\x07"}, "メッセージ" + control},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"send"};
@@ -115,6 +145,10 @@ TEST_F(SendLimits, TextsThatAreNotUtf8AreRefusedNamingTheField) {
         EXPECT_EQ(r.err, c.message);
     }
     EXPECT_EQ(standin.authCount(), 0);
+
+    // Line breaks and tabs in the message go out as they are.
+    const auto sent = Run({"send", "--to", "x@example.jp", "--message", "a\r\nb\tc", file});
+    EXPECT_EQ(sent.status, 4) << sent.err;  // the stored token is refused, after the checks
 }
 
 // The transfer window's rule: a total of exactly 524,288,000 bytes is taken, one byte more is
@@ -155,6 +189,61 @@ TEST_F(SendLimits, SettingsPathThatIsAFifoDoesNotBlock) {
     const auto send = Run({"send", "--to", "x@example.jp", file}, 20s);
     EXPECT_EQ(send.status, 4) << send.err;
     EXPECT_TRUE(std::filesystem::is_fifo(settingsFile));
+    EXPECT_EQ(standin.authCount(), 0);
+}
+
+// The message file is read only when it is a regular file, and no further than a message could
+// need: an endless device or a named pipe is refused at once, a huge file as too long.
+TEST_F(SendLimits, MessageFileIsReadOnlyAsFarAsAMessageNeeds) {
+    StoreAccount();
+    const std::string file = dir.writeFile("a.txt", "data").string();
+    const auto fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.writeFile("huge.txt", std::string(5'000'000, 'm')).string();
+    // Half-width katakana of three bytes each: the read stops inside one, which is dropped, so
+    // the refusal says too long, not "not UTF-8".
+    std::string kana;
+    for (int i = 0; i < 1400; ++i) {
+        kana += "ｱ";
+    }
+    const std::string cutKana = dir.writeFile("kana.txt", kana).string();
+    const std::string tooLong =
+        "メッセージが長すぎます。1024バイトまで入力できます(全角文字と改行は2バイトと数えます)。\n";
+    const auto notReadable = [](const std::string& path) {
+        return "メッセージのファイル「" + path +
+               "」を読み込めません。通常のファイルではないか、読み込めません。\n";
+    };
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", notReadable("/dev/zero")},
+        {fifo.string(), notReadable(fifo.string())},
+        {(dir / "missing.txt").string(), notReadable((dir / "missing.txt").string())},
+        {huge, tooLong},
+        {cutKana, tooLong},
+    };
+    for (const auto& c : cases) {
+        const auto r = Run({"send", "--to", "x@example.jp", "--message-file", c.path, file});
+        EXPECT_EQ(r.status, 3) << c.path << ": " << r.err;
+        EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(standin.authCount(), 0);
+}
+
+// "--history notes" writes notes.txt as the finish window does, but never replaces a notes.txt
+// that is there already: nobody named that file. The refusal comes before anything is sent.
+TEST_F(SendLimits, HistoryNameThatGainsTxtNeverReplacesAFile) {
+    StoreAccount();
+    const std::string file = dir.writeFile("a.txt", "data").string();
+    const auto existing = dir.writeFile("notes.txt", "my notes");
+    const auto r =
+        Run({"send", "--to", "x@example.jp", "--history", (dir / "notes").string(), file});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err, existing.string() +
+                         " は既に存在するため、送信履歴の保存先にできません (.txt "
+                         "を付けた名前のファイルは置き換えません)。\n");
+    EXPECT_EQ(readFile(existing), "my notes");
     EXPECT_EQ(standin.authCount(), 0);
 }
 

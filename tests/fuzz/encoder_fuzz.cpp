@@ -1,5 +1,6 @@
 // Text encodings: the three ways of getting the UTF-8 form agree, the form is valid UTF-8, and a
-// code-page-932 text survives a trip through UTF-16 and back.
+// code-page-932 text survives a trip through UTF-16 and back. The text check of the transfer's
+// fields lets no line break or other control character into a one-line field.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "http/encoder.h"
 #include "http/exceptions.h"
 #include "platform/codepage.h"
+#include "ui/logic/text_limits.h"
+#include "ui/logic/transfer_request.h"
 
 namespace {
 
@@ -67,6 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(back.has_value());
         const auto again = Utf8Form(*back, plat::kCodePage932);
         Require(again.has_value() && *again == *utf8);
+    }
+
+    // A one-line field that is accepted is valid UTF-8 without C0, DEL or C1 controls; the
+    // message may keep CR, LF and tab.
+    uilogic::TransferRequest request;
+    request.subject = bytes;
+    if (uilogic::CheckTextFields(request).accepted()) {
+        Require(plat::IsValidUtf8(bytes));
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            Require(c >= 0x20 && c != 0x7F);
+            Require(!(c == 0xC2 && i + 1 < bytes.size() &&
+                      static_cast<unsigned char>(bytes[i + 1]) <= 0x9F));
+        }
     }
 
     // Character steps never run past the text and cover it exactly.

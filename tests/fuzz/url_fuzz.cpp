@@ -1,12 +1,16 @@
-// URL analysis: every part found lies inside the URL, in order, and together they cover it.
+// URL analysis: every part found lies inside the URL, in order, and together they cover it. The
+// service-address check accepts nothing but an https:// origin.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <strings.h>
+
 #include "http/url_analyzer.h"
 #include "platform/codepage.h"
+#include "platform/service_location.h"
 
 namespace {
 
@@ -36,6 +40,23 @@ void Check(const std::string& url, uint32_t codePage) {
     Require(a.m_dwFragmentLength == 0 || url[a.m_dwFragmentOffset] == '#');
 }
 
+// An accepted service address is "https://", a host, perhaps ":port", perhaps one "/": no user,
+// path, query, fragment, blank or control character.
+void CheckServiceAddress(const std::string& url) {
+    if (plat::ServiceUrlFaultOf(url)) {
+        return;
+    }
+    Require(url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0);
+    const std::string rest = url.substr(8);
+    Require(rest.find_first_of("@?#") == std::string::npos);
+    const size_t slash = rest.find('/');
+    Require(slash == std::string::npos || slash == rest.size() - 1);
+    Require(slash != 0);
+    for (const char c : rest) {
+        Require(static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string url(reinterpret_cast<const char*>(data), size);
     Check(url, plat::kCodePageSystem);
     Check(url, plat::kCodePage932);
+    CheckServiceAddress(url);
     return 0;
 }

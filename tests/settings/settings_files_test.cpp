@@ -1,6 +1,6 @@
 // What stands at the settings path is not always a file this program wrote: FIFOs, links,
-// folders, huge files, folders the user may not write. None of them blocks, is followed or is
-// replaced.
+// folders, huge files, folders the user may not write. None of them blocks or is replaced; only
+// a link to the user's own regular file is followed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -79,22 +79,58 @@ TEST(SettingsFiles, FifoIsNeverReadNorReplaced) {
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"s.ini"});
 }
 
-TEST(SettingsFiles, SymbolicLinkIsNeverFollowedNorReplaced) {
+// A configuration kept in a dotfiles folder: the link is followed to the user's own regular
+// file, which is replaced beside itself; the link stays a link and the folder keeps its mode.
+TEST(SettingsFiles, SymbolicLinkToTheUsersOwnFileIsFollowed) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "dotfiles");
+    ASSERT_EQ(::chmod((dir / "dotfiles").c_str(), 0755), 0);
+    const auto real = dir.writeFile("dotfiles/velkari.ini", kOldSettings);
+    std::filesystem::create_directory(dir / "config");
+    const auto link = dir / "config/s.ini";
+    std::filesystem::create_symlink("../dotfiles/velkari.ini", link);
+    SettingsStore store(link);
+    EXPECT_EQ(store.MailAddress(), "old@x");
+    ASSERT_TRUE(store.StoreAccount("new@x", "new"));
+    EXPECT_EQ(store.MailAddress(), "new@x");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../dotfiles/velkari.ini");
+    EXPECT_EQ(testsupport::readFile(real), "[common]\nmailadrs=new@x\naxstok=new\n");
+    EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(dir / "dotfiles").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0755));
+    EXPECT_EQ(NamesIn(dir / "dotfiles"), std::vector<std::string>{"velkari.ini"});
+}
+
+// Links that lead nowhere, to a folder, or to another user's file are never followed: they read
+// as nothing and are never written through.
+TEST(SettingsFiles, OtherSymbolicLinksAreNeverFollowedNorReplaced) {
     const std::string target = "[common]\nmailadrs=target@x\naxstok=t\n";
-    for (const bool dangling : {false, true}) {
+    enum class Target { Missing, Folder, OtherUsersFile };
+    for (const Target kind : {Target::Missing, Target::Folder, Target::OtherUsersFile}) {
+        if (kind == Target::OtherUsersFile && !testsupport::RunsAsRoot()) {
+            continue;  // only root can give a file away
+        }
+        SCOPED_TRACE(static_cast<int>(kind));
         TempDir dir;
         const auto real = dir / "real.ini";
-        if (!dangling) {
+        if (kind == Target::Folder) {
+            std::filesystem::create_directory(real);
+        } else if (kind == Target::OtherUsersFile) {
             dir.writeFile("real.ini", target);
+            ASSERT_EQ(
+                ::chown(real.c_str(), testsupport::kOrdinaryUserId, testsupport::kOrdinaryUserId),
+                0);
         }
         const auto link = dir / "s.ini";
         std::filesystem::create_symlink(real, link);
         SettingsStore store(link);
-        EXPECT_EQ(store.MailAddress(), "") << dangling;
-        EXPECT_FALSE(store.StoreAccount("m@x", "t")) << dangling;
-        EXPECT_TRUE(std::filesystem::is_symlink(link)) << dangling;
-        EXPECT_EQ(std::filesystem::exists(real), !dangling);
-        if (!dangling) {
+        EXPECT_EQ(store.MailAddress(), "");
+        EXPECT_FALSE(store.StoreAccount("m@x", "t"));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::exists(real), kind != Target::Missing);
+        if (kind == Target::OtherUsersFile) {
             EXPECT_EQ(testsupport::readFile(real), target);
         }
     }

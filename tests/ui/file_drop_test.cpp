@@ -96,6 +96,20 @@ TEST_F(TransferDialogDrop, DragWithoutLocalFilesIsRefused) {
     EXPECT_TRUE(messages.shown().empty());
 }
 
+// A source that offers only a move may delete what it moved: such a drag is refused, with or
+// without Shift.
+TEST_F(TransferDialogDrop, DragThatOffersNoCopyIsRefused) {
+    const std::string added = dir.writeFile("added.txt", "abc").string();
+    for (const auto keys :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const ui::DropAnswer answer =
+            ui::DropUrls(fileList(), {ui::FileUrl(added)}, Qt::MoveAction, keys);
+        EXPECT_FALSE(answer.accepted);
+    }
+    EXPECT_EQ(dialog.m_files, std::vector<std::string>{listed});
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 // A folder in the drag: nothing of the drag is added and the message names the folder.
 TEST_F(TransferDialogDrop, FolderIsRefusedByItsNameAndNothingIsAdded) {
     const std::string added = dir.writeFile("added.txt", "abc").string();

@@ -146,8 +146,8 @@ TEST_F(AccountDialog, AcceptedAccountIsStoredWithTheIssuedTokenBeforeTheConfirma
 // dialog stays open with what was typed, and OK works once the cause is gone. Which failures
 // to store there are is the settings store's (tests/settings); one of them shows the window's
 // part.
-TEST_F(AccountDialog, SymbolicLinkAtTheSettingsPathIsReportedAndTheDialogStaysOpen) {
-    const auto target = m_dir.writeFile("elsewhere.ini", "[other]\nkept=1\n");
+TEST_F(AccountDialog, DanglingSymbolicLinkAtTheSettingsPathIsReportedAndTheDialogStaysOpen) {
+    const auto target = m_dir / "elsewhere.ini";  // a link that leads nowhere is never written
     std::filesystem::create_symlink(target, m_settings.file());
     m_dialog.open();
     Submit(kMail, kPassword);
@@ -158,7 +158,7 @@ TEST_F(AccountDialog, SymbolicLinkAtTheSettingsPathIsReportedAndTheDialogStaysOp
     EXPECT_EQ(Edit(res::IDC_MAIL_ADDR)->text().toStdString(), kMail);
     EXPECT_EQ(Edit(res::IDC_PASSWORD)->text().toStdString(), kPassword);
     EXPECT_TRUE(std::filesystem::is_symlink(m_settings.file()));
-    EXPECT_EQ(testsupport::readFile(target), "[other]\nkept=1\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
 
     std::filesystem::remove(m_settings.file());
     uitest::Click(&m_dialog, res::IDC_OK);

@@ -53,6 +53,7 @@ std::string Repeat(const std::string& piece, size_t times) {
 TEST(CheckTextFields, RefusesTheFirstFieldOverItsLimitOrNotUtf8NamingIt) {
     const std::string tooLong = "が長すぎます。";
     const std::string notUtf8 = "の文字コードが正しくありません(UTF-8ではありません)。";
+    const std::string control = "に改行や制御文字は使えません。";
     struct Case {
         const char* what;
         void (*fill)(uilogic::TransferRequest&);
@@ -95,6 +96,35 @@ TEST(CheckTextFields, RefusesTheFirstFieldOverItsLimitOrNotUtf8NamingIt) {
          IDS_ERR_TEXT_NOT_UTF8, "件名" + notUtf8, ""},
         {"message not UTF-8", [](uilogic::TransferRequest& r) { r.message = "ok\n\xC3"; },
          IDS_ERR_TEXT_NOT_UTF8, "メッセージ" + notUtf8, ""},
+        {"message keeps line breaks and tabs",
+         [](uilogic::TransferRequest& r) { r.message = "a\r\nb\tc\rd\ne"; }, 0, "", ""},
+        {"subject with CR LF and a header",
+         [](uilogic::TransferRequest& r) { r.subject = "a\r\nBcc: evil@example.jp"; },
+         IDS_ERR_TEXT_CONTROL, "件名" + control, ""},
+        {"address with a line break",
+         [](uilogic::TransferRequest& r) {
+             r.recipients[0].address = "a@example.jp\r\nBcc: x@evil.example";
+         },
+         IDS_ERR_TEXT_CONTROL, "宛先1のメールアドレス" + control, ""},
+        {"name with LF", [](uilogic::TransferRequest& r) { r.recipients[1].name = "Ta\nro"; },
+         IDS_ERR_TEXT_CONTROL, "宛先2の名前" + control, ""},
+        {"subject with ESC", [](uilogic::TransferRequest& r) { r.subject = "a\x1B[31m"; },
+         IDS_ERR_TEXT_CONTROL, "件名" + control, ""},
+        {"subject with a tab", [](uilogic::TransferRequest& r) { r.subject = "a\tb"; },
+         IDS_ERR_TEXT_CONTROL, "件名" + control, ""},
+        {"subject with a C1 control",
+         [](uilogic::TransferRequest& r) { r.subject = "a\xC2\x85"; },  // U+0085
+         IDS_ERR_TEXT_CONTROL, "件名" + control, ""},
+        {"message with BEL", [](uilogic::TransferRequest& r) { r.message = "ding\x07"; },
+         IDS_ERR_TEXT_CONTROL, "メッセージ" + control, ""},
+        {"download password not UTF-8",
+         [](uilogic::TransferRequest& r) {
+             r.setDownloadPassword = true;
+             r.downloadPassword = "pa\xE9ss";
+         },
+         IDS_ERR_TEXT_NOT_UTF8, "ダウンロードパスワード" + notUtf8, ""},
+        {"a password not asked for is not checked",
+         [](uilogic::TransferRequest& r) { r.downloadPassword = "pa\xE9ss"; }, 0, "", ""},
         // Rows first, in order, then the subject and the message.
         {"first failing field wins",
          [](uilogic::TransferRequest& r) {

@@ -60,6 +60,11 @@ TEST(UploadFilesTest, CountLimitAtTen) {
     EXPECT_EQ(list.AddChecked(SmallFiles(dir, "d", 1)).messageId, IDS_ERR_TOO_MANY_FILES);
     EXPECT_EQ(list.files().size(), 10u);
     EXPECT_EQ(list.totalSize(), 10u);
+    // The count comes before the checks of each file.
+    std::filesystem::create_directory(dir / "folder");
+    auto elevenWithFolder = SmallFiles(dir, "e", 10);
+    elevenWithFolder.push_back((dir / "folder").string());
+    EXPECT_EQ(UploadFileList().AddChecked(elevenWithFolder).messageId, IDS_ERR_TOO_MANY_FILES);
 }
 
 TEST(UploadFilesTest, ByteLimitAcceptsExactly500MiBAndRefusesOneMore) {
@@ -135,7 +140,7 @@ TEST(UploadFilesTest, MainWindowIntakeChecksInOrder) {
         {"account before the files", false, {folder}, IDS_ERR_NO_ACCOUNT},
         {"ten files", true, ten, 0},
         {"a folder", true, {a, folder}, IDS_ERR_NOT_A_FILE},
-        {"each file before the count", true, elevenWithFolder, IDS_ERR_NOT_A_FILE},
+        {"the count before each file", true, elevenWithFolder, IDS_ERR_TOO_MANY_FILES},
         {"eleven files", true, eleven, IDS_ERR_TOO_MANY_FILES},
         {"count before size", true, elevenHuge, IDS_ERR_TOO_MANY_FILES},
         {"524,287,999 bytes", true, {a, below}, 0},

@@ -10,7 +10,8 @@ namespace uilogic {
 std::string AccountNotSavedText(const std::string& settingsFile);
 std::string AccountNotClearedText(const std::string& settingsFile);
 
-// VELKARI_SERVICE_URL holds `url`, which is no https:// address.
+// VELKARI_SERVICE_URL holds `url`, which names no service origin: the address and what is wrong
+// with it.
 std::string ServiceUrlRefusedText(const std::string& url);
 
 }  // namespace uilogic

@@ -1,5 +1,6 @@
 #include "ui/logic/text_limits.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -29,12 +30,43 @@ std::string FieldName(AppStringId id, size_t row = 0) {
     return FillIn(LoadAppString(id), "%u", std::to_string(row));
 }
 
-// The verdict on one field: 391 when it is not UTF-8, 390 when it is over `limit`.
-TextFieldVerdict CheckField(const std::string& text, size_t limit, const std::string& field) {
+// What a field may hold besides printable text.
+enum class Controls {
+    None,        // a one-line field: no line break, tab or other control character
+    LineBreaks,  // the message: CR, LF and tab
+    Any,         // the download password: checked for UTF-8 only
+};
+
+// Whether `utf8` (valid UTF-8) holds a control character that `allowed` does not let in: C0,
+// DEL and C1.
+bool HasRefusedControl(std::string_view utf8, Controls allowed) {
+    if (allowed == Controls::Any) {
+        return false;
+    }
+    while (!utf8.empty()) {
+        size_t length = 0;
+        const char32_t c = DecodeValid(utf8, length);
+        utf8.remove_prefix(length);
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool kept =
+            allowed == Controls::LineBreaks && (c == U'\r' || c == U'\n' || c == U'\t');
+        if (control && !kept) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The verdict on one field: 391 when it is not UTF-8, 396 when it holds a control character it
+// may not, 390 when it is over `limit`.
+TextFieldVerdict CheckField(const std::string& text, size_t limit, Controls allowed,
+                            const std::string& field) {
     TextFieldVerdict verdict;
     const auto length = Cp932Length(text);
     if (!length) {
         verdict.messageId = IDS_ERR_TEXT_NOT_UTF8;
+    } else if (HasRefusedControl(text, allowed)) {
+        verdict.messageId = IDS_ERR_TEXT_CONTROL;
     } else if (*length > limit) {
         verdict.messageId = IDS_ERR_TEXT_TOO_LONG;
     } else {
@@ -72,20 +104,28 @@ TextFieldVerdict CheckTextFields(const TransferRequest& request) {
     struct Field {
         const std::string& text;
         size_t limit;
+        Controls allowed;
         std::string name;
     };
     std::vector<Field> fields;
     size_t row = 0;
     for (const auto& r : request.recipients) {
         ++row;
-        fields.push_back({r.name, kRecipientNameBytes, FieldName(IDS_FIELD_RECIPIENT_NAME, row)});
-        fields.push_back(
-            {r.address, kRecipientAddressBytes, FieldName(IDS_FIELD_RECIPIENT_ADDRESS, row)});
+        fields.push_back({r.name, kRecipientNameBytes, Controls::None,
+                          FieldName(IDS_FIELD_RECIPIENT_NAME, row)});
+        fields.push_back({r.address, kRecipientAddressBytes, Controls::None,
+                          FieldName(IDS_FIELD_RECIPIENT_ADDRESS, row)});
     }
-    fields.push_back({request.subject, kSubjectBytes, FieldName(IDS_FIELD_SUBJECT)});
-    fields.push_back({request.message, kMessageBytes, FieldName(IDS_FIELD_MESSAGE)});
+    fields.push_back(
+        {request.subject, kSubjectBytes, Controls::None, FieldName(IDS_FIELD_SUBJECT)});
+    fields.push_back(
+        {request.message, kMessageBytes, Controls::LineBreaks, FieldName(IDS_FIELD_MESSAGE)});
+    if (request.setDownloadPassword) {
+        fields.push_back({request.downloadPassword, SIZE_MAX, Controls::Any,
+                          FieldName(IDS_FIELD_DOWNLOAD_PASSWORD)});
+    }
     for (const auto& f : fields) {
-        if (auto verdict = CheckField(f.text, f.limit, f.name); !verdict.accepted()) {
+        if (auto verdict = CheckField(f.text, f.limit, f.allowed, f.name); !verdict.accepted()) {
             return verdict;
         }
     }

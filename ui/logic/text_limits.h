@@ -27,15 +27,18 @@ std::optional<size_t> Cp932Length(std::string_view utf8);
 
 // The outcome of CheckTextFields: accepted, or the message naming the field that is refused.
 struct TextFieldVerdict {
-    unsigned messageId = 0;  // 0, 390 (too long) or 391 (not UTF-8)
+    unsigned messageId = 0;  // 0, 390 (too long), 391 (not UTF-8) or 396 (control character)
     std::string text;
     bool accepted() const { return messageId == 0; }
 };
 
-// The dialog's edits can only hold valid text within their limits; text from elsewhere (the
-// command line, a file) is held to the same: each recipient's name then address in row order,
-// then the subject and the message, stopping at the first field that is not valid UTF-8 (391) or
-// is longer than its limit (390).
+// The dialog's edits can only hold valid text within their limits, and its one-line edits no
+// line break; text from elsewhere (the command line, a file) is held to the same: each
+// recipient's name then address in row order, then the subject, the message and the download
+// password when one is set, stopping at the first field that is not valid UTF-8 (391), holds a
+// control character it may not (396: names, addresses and the subject none at all, since the
+// service may put them into mail headers; the message its line breaks and tabs; the password
+// anything), or is longer than its limit (390).
 TextFieldVerdict CheckTextFields(const TransferRequest& request);
 
 }  // namespace uilogic

@@ -105,11 +105,12 @@ IntakeVerdict CheckMainWindowIntake(bool accountConfigured, const std::vector<st
     if (!accountConfigured) {
         return Refusal(IDS_ERR_NO_ACCOUNT);
     }
-    if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
-        return verdict;
-    }
+    // The count first: nothing is opened for a drop of too many.
     if (paths.size() > kMaxUploadFiles) {
         return Refusal(IDS_ERR_TOO_MANY_FILES);
+    }
+    if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
+        return verdict;
     }
     if (TotalUploadSize(paths) >= kMaxUploadBytes) {
         return Refusal(IDS_ERR_TOO_LARGE);
@@ -141,18 +142,17 @@ const UploadFileList::File& UploadFileList::Add(const std::string& path) {
 }
 
 IntakeVerdict UploadFileList::AddChecked(const std::vector<std::string>& paths) {
+    // Too many: refused on the count alone, before any file is opened or its size read.
+    if (m_files.size() + paths.size() > kMaxUploadFiles) {
+        return Refusal(IDS_ERR_TOO_MANY_FILES);
+    }
     if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
         return verdict;
     }
     std::vector<uint64_t> sizes;
-    if (m_files.size() + paths.size() <= kMaxUploadFiles) {
-        sizes.reserve(paths.size());
-        for (const auto& path : paths) {
-            sizes.push_back(FileSizeOf(path));
-        }
-    } else {
-        // Too many: refused on the count alone, without reading any size.
-        sizes.resize(paths.size());
+    sizes.reserve(paths.size());
+    for (const auto& path : paths) {
+        sizes.push_back(FileSizeOf(path));
     }
     if (const unsigned refusal = CheckFilesToAdd(m_files.size(), m_total, sizes)) {
         return Refusal(refusal);

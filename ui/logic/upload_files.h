@@ -53,9 +53,9 @@ std::string FormatFileEntry(const std::string& name, uint64_t size);
 std::string FormatFileEntry(const std::string& path);
 
 // The main window's checks of dropped or picked files, in their order: an account must be
-// configured (300), every file can be taken (316, 317: CheckFilesToTake), at most 10 files
-// (301, before any size is read), a total below 524,288,000 bytes (309). Accepted when the
-// files may go to the transfer dialog.
+// configured (300), at most 10 files (301, before any file is opened), every file can be taken
+// (316, 317: CheckFilesToTake), a total below 524,288,000 bytes (309). Accepted when the files
+// may go to the transfer dialog.
 IntakeVerdict CheckMainWindowIntake(bool accountConfigured, const std::vector<std::string>& paths);
 
 // The transfer dialog's check of dropped files: whether files of `addedSizes` may join
@@ -80,8 +80,8 @@ public:
     const File& Add(const std::string& path);
 
     // Adds all of `paths` when every one can be taken (CheckFilesToTake) and CheckFilesToAdd
-    // allows them; otherwise adds none and returns the refusal (316 or 317 naming the file,
-    // then 301 or 313). Each file's size is read once.
+    // allows them; otherwise adds none and returns the refusal (301 first, before any file is
+    // opened; then 316 or 317 naming the file; then 313). Each file's size is read once.
     IntakeVerdict AddChecked(const std::vector<std::string>& paths);
 
     const std::vector<File>& files() const { return m_files; }
