@@ -91,12 +91,6 @@ bool InternetSetOption(HINTERNET hObject, uint32_t dwOption, const void* pBuffer
             (dwOption == kOptionConnectTimeout ? c->connectTimeoutMs : c->receiveTimeoutMs) = value;
             return true;
         }
-        case kOptionProxyUsername:
-        case kOptionProxyPassword: {
-            std::string text(static_cast<const char*>(pBuffer), dwBufferLength);
-            (dwOption == kOptionProxyUsername ? c->proxyUser : c->proxyPassword) = std::move(text);
-            return true;
-        }
         default:
             return FailBool(kErrorInvalidOption, "unsupported option");
     }

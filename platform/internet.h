@@ -26,8 +26,6 @@ inline constexpr uint32_t kAccessProxy = 3;  // the named proxy, except for the 
 // Options of InternetSetOption.
 inline constexpr uint32_t kOptionConnectTimeout = 2;  // milliseconds
 inline constexpr uint32_t kOptionReceiveTimeout = 6;  // milliseconds without progress
-inline constexpr uint32_t kOptionProxyUsername = 43;
-inline constexpr uint32_t kOptionProxyPassword = 44;
 
 // Request flags that change what goes over the wire.
 inline constexpr uint32_t kFlagSecure = 0x00800000;  // https

@@ -110,8 +110,6 @@ struct Connection : InternetObject {
     uint16_t port = 0;
     uint32_t connectTimeoutMs = 0;
     uint32_t receiveTimeoutMs = 0;
-    std::optional<std::string> proxyUser;
-    std::optional<std::string> proxyPassword;
     std::function<bool()> abortCheck;
 };
 

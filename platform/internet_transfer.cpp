@@ -304,10 +304,6 @@ bool Configure(Request& r) {
             set(CURLOPT_NOPROXY, noProxy.c_str());
         }
     }
-    if (c.proxyUser && c.proxyPassword) {
-        set(CURLOPT_PROXYUSERNAME, c.proxyUser->c_str());
-        set(CURLOPT_PROXYPASSWORD, c.proxyPassword->c_str());
-    }
     if (rc != CURLE_OK) {
         return FailBool(kErrorInternetBase + rc, curl_easy_strerror(rc));
     }
