@@ -62,7 +62,7 @@ bool DecodePng(const void* data, DWORD size, Pixels& out) {
                                            out.bgra.data()));
 }
 
-UniqueIcon IconFromPixels(const Pixels& pixels) {
+UniqueBitmap BitmapFromPixels(const Pixels& pixels) {
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
     header.bV5Width = static_cast<LONG>(pixels.width);
@@ -83,6 +83,14 @@ UniqueIcon IconFromPixels(const Pixels& pixels) {
         return nullptr;
     }
     std::copy(pixels.bgra.begin(), pixels.bgra.end(), static_cast<BYTE*>(bits));
+    return color;
+}
+
+UniqueIcon IconFromPixels(const Pixels& pixels) {
+    const UniqueBitmap color = BitmapFromPixels(pixels);
+    if (!color) {
+        return nullptr;
+    }
     // The alpha channel decides; the mask only has to exist.
     UniqueBitmap mask(CreateBitmap(static_cast<int>(pixels.width), static_cast<int>(pixels.height),
                                    1, 1, nullptr));
@@ -93,6 +101,23 @@ UniqueIcon IconFromPixels(const Pixels& pixels) {
     return UniqueIcon(CreateIconIndirect(&info));
 }
 
+// The decoded pixels of image `imageId` for `dpi`; false when it cannot be decoded.
+bool LoadPixels(int imageId, UINT dpi, Pixels& pixels) {
+    const int number = dpi >= 144 ? imageId + kDoubleSizeImageOffset : imageId;
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(number), MAKEINTRESOURCEW(10));
+    if (found == nullptr) {
+        return false;
+    }
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (data == nullptr) {
+        return false;
+    }
+    ComScope com;
+    return DecodePng(data, SizeofResource(module, found), pixels);
+}
+
 }  // namespace
 
 UINT WindowDpi(HWND window) {
@@ -101,23 +126,13 @@ UINT WindowDpi(HWND window) {
 }
 
 UniqueIcon LoadImageIcon(int imageId, UINT dpi) {
-    const int number = dpi >= 144 ? imageId + kDoubleSizeImageOffset : imageId;
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(number), MAKEINTRESOURCEW(10));
-    if (found == nullptr) {
-        return nullptr;
-    }
-    HGLOBAL loaded = LoadResource(module, found);
-    const void* data = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (data == nullptr) {
-        return nullptr;
-    }
-    ComScope com;
     Pixels pixels;
-    if (!DecodePng(data, SizeofResource(module, found), pixels)) {
-        return nullptr;
-    }
-    return IconFromPixels(pixels);
+    return LoadPixels(imageId, dpi, pixels) ? IconFromPixels(pixels) : nullptr;
+}
+
+UniqueBitmap LoadImageBitmap(int imageId, UINT dpi) {
+    Pixels pixels;
+    return LoadPixels(imageId, dpi, pixels) ? BitmapFromPixels(pixels) : nullptr;
 }
 
 }  // namespace winui
