@@ -11,6 +11,7 @@
 #include "res/resource_ids.h"
 #include "res/strings.h"
 #include "ui/dropped_files.h"
+#include "ui/logic/first_run.h"
 #include "ui/logic/upload_files.h"
 #include "ui/message_box.h"
 
@@ -35,16 +36,13 @@ bool CvelkariuploaderDlg::OnInitDialog() {
 CvelkariuploaderDlg::~CvelkariuploaderDlg() = default;
 
 bool CvelkariuploaderDlg::SetUpAccountIfNeeded() {
-    // Only the mail address decides here: a stored address with an empty token starts
-    // normally and is refused at the first upload (300).
-    if (!m_settings.MailAddress().empty()) {
-        return true;
-    }
-    if (AppMessageBox(MB_OKCANCEL_INFORMATION, IDS_FIRST_RUN) == IDCANCEL) {
-        return false;
-    }
-    // The window is not on screen yet, so the dialog stands on its own (centred on the screen).
-    return app::RunAccountDialog(m_settings, isVisible() ? this : nullptr) == IDOK;
+    return uilogic::WalkIntoAccountSetup(
+        m_settings, [](int type, unsigned id) { return AppMessageBox(type, id); },
+        [this] {
+            // The window is not on screen yet, so the dialog stands on its own (centred on the
+            // screen).
+            return app::RunAccountDialog(m_settings, isVisible() ? this : nullptr);
+        });
 }
 
 void CvelkariuploaderDlg::OnDropFiles(const std::vector<std::string>& paths) {

@@ -18,7 +18,7 @@ constexpr const char* kDialogFont = "IPAPGothic";
 
 constexpr uint32_t kEditStyle = CS_BORDER | CS_AUTOHSCROLL;
 constexpr uint32_t kListStyle = CS_BORDER | CS_SORTED | CS_VSCROLL | CS_NOINTEGRALHEIGHT;
-constexpr uint32_t kDialogStyle = DS_CAPTION | DS_SYSMENU | DS_MODALFRAME;
+constexpr uint32_t kDialogStyle = DS_CAPTION | DS_SYSMENU | DS_DIALOGFRAME;
 
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, K::Icon, "", 11, 17, 20, 20, CS_NONE, IDI_APP},

@@ -65,8 +65,8 @@ enum ControlStyle : uint32_t {
 enum DialogStyle : uint32_t {
     DS_NONE = 0,
     DS_CAPTION = 1u << 0,
-    DS_SYSMENU = 1u << 1,  // system menu and close box
-    DS_MODALFRAME = 1u << 2,
+    DS_SYSMENU = 1u << 1,      // system menu and close box
+    DS_DIALOGFRAME = 1u << 2,  // the fixed frame of a dialog
     DS_TOPMOST = 1u << 3,
     DS_APPWINDOW = 1u << 4,  // has a task bar entry
 };
