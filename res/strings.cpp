@@ -121,6 +121,10 @@ constexpr Entry kTable[] = {
     {IDS_CLI_NO_TERMINAL,
      "velkari-upload: no terminal to ask the password on; use --password-stdin"},
     {IDS_CLI_CANNOT_READ, "velkari-upload: cannot read %s"},
+    {IDS_WARN_ANSWER_LOST,
+     "ファイルはVelkariサーバーへ送信しましたが、サーバーからの応答を受け取れませんでした。\n"
+     "ファイルが保管されたかどうかは分かりません。もう一度送信する前に、マイフォルダ又は"
+     "宛先のメールを確認してください。"},
 };
 
 }  // namespace

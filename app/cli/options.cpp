@@ -221,6 +221,9 @@ Exit status:
   8    sent, but the history could not be fetched (the date lines are printed; no
        history file is written)
   9    login or logout could not write the settings file (the message names it)
+  10   every byte of the files reached the service, but its answer did not arrive: whether
+       they were stored is unknown (check your my folder or the recipients' mail before
+       sending again); nothing was removed
   130  cancelled with Ctrl-C
 )";
 }

@@ -121,13 +121,14 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
          "",
          5,
          IDS_ERR_STORE_FAILED},
+        // The whole body went out before the error: stored or not is unknown.
         {"server error",
          "500",
          "post",
          {"send", "--to", "x@y", file},
          "",
-         6,
-         IDS_ERR_CANNOT_CONNECT},
+         10,
+         IDS_WARN_ANSWER_LOST},
         // The transfer was accepted: only the history is missing, and nothing is sent again.
         {"log fails",
          "500",

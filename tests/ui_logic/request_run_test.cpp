@@ -68,6 +68,43 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled,
                     false}));
 
+// Once an upload's whole body reached the service, no usable answer means "sent, outcome
+// unknown", not "cannot connect"; a verdict the service did give stands as it is, and before the
+// last byte nothing changes.
+TEST(InterpretRunDelivered, NoUsableAnswerAfterTheBodyIsNotCannotConnect) {
+    const CServiceClient::FailureReason cut{CServiceClient::FailureReason::Kind::Transport,
+                                            plat::InternetFailure::ConnectionCut, 0, "cut"};
+    const struct {
+        int32_t kind;
+        int32_t status;
+        bool delivered;
+        unsigned messageId;
+        int exitCode;
+    } cases[] = {
+        {kT, CServiceClient::CS_COMM_ERROR, true, IDS_WARN_ANSWER_LOST, uilogic::kExitAnswerLost},
+        {kM, CServiceClient::CS_SERVER_ERROR, true, IDS_WARN_ANSWER_LOST, uilogic::kExitAnswerLost},
+        {kT, CServiceClient::CS_NONE, true, IDS_WARN_ANSWER_LOST, uilogic::kExitAnswerLost},
+        {kT, CServiceClient::CS_COMM_ERROR, false, IDS_ERR_CANNOT_CONNECT,
+         uilogic::kExitCommunication},
+        {kM, CServiceClient::CS_STORE_FAILED, true, IDS_ERR_STORE_FAILED,
+         uilogic::kExitMyFolderFull},
+        {kT, CServiceClient::CS_AUTH_ERROR, true, IDS_ERR_ACCOUNT_WRONG, uilogic::kExitAccount},
+        {kL, CServiceClient::CS_COMM_ERROR, true, IDS_WARN_HISTORY_NOT_FETCHED,
+         uilogic::kExitNoHistory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << "/" << c.status << "/" << c.delivered);
+        const auto v = uilogic::InterpretRun(c.kind, c.status, {}, cut, c.delivered);
+        EXPECT_EQ(v.result, kStop);
+        EXPECT_EQ(v.message, LoadAppString(static_cast<uint16_t>(c.messageId)));
+        EXPECT_EQ(v.exitCode, c.exitCode);
+        if (c.exitCode == uilogic::kExitAnswerLost) {
+            EXPECT_EQ(v.boxType, MB_ICONEXCLAMATION);
+            EXPECT_EQ(v.detail, "通信が途中で切断されました。");
+        }
+    }
+}
+
 // A file that could not be sent, or was not removed, is named with its reason.
 TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     using P = CServiceClient::FileProblem;
