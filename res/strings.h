@@ -102,6 +102,7 @@ enum AppStringId : uint16_t {
     IDS_CLI_NO_TERMINAL = 616,
     IDS_CLI_CANNOT_READ = 617,
     IDS_WARN_ANSWER_LOST = 700,
+    IDS_WARN_PARTLY_SENT = 701,
 };
 
 // The text of string-table entry `id` (UTF-8), or "" when there is no such entry.

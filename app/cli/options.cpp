@@ -224,6 +224,8 @@ Exit status:
   10   every byte of the files reached the service, but its answer did not arrive: whether
        they were stored is unknown (check your my folder or the recipients' mail before
        sending again); nothing was removed
+  11   partly sent: the files went to the recipients (the transfer's date line is printed),
+       but storing them in your my folder failed or was cancelled; nothing was removed
   130  cancelled with Ctrl-C
 )";
 }

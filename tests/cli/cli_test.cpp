@@ -164,6 +164,26 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
     EXPECT_TRUE(Contains(down.err, LoadAppString(IDS_ERR_CANNOT_CONNECT)));
 }
 
+// The transfer is accepted, then the my folder refuses the files (or the connection is cut
+// after the body): the tool says the recipients have them, with the transfer's date line, and
+// exits 11, so that a script does not send them again; nothing is removed.
+TEST_F(VelkariUpload, APartlySentUploadIsToldAndHasItsOwnStatus) {
+    LogIn();
+    const auto file = dir.writeFile("files/partly.bin", "data");
+    for (const char* fault : {"storefail", "500"}) {
+        SCOPED_TRACE(fault);
+        const size_t transfers = standin.requests("transfer").size();
+        standin.setFault(fault, "myfolder");
+        const auto r = Run({"send", "--to", "x@y", "--my-folder", "--remove-after", file.string()});
+        standin.setFault("", "any");
+        EXPECT_EQ(r.status, 11) << r.err;
+        EXPECT_TRUE(Contains(r.err, "ファイルは宛先へ送信しました。")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "ファイル転送完了日時")) << r.err;
+        EXPECT_EQ(standin.requests("transfer").size(), transfers + 1);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+}
+
 // Several outcomes in one send: the exit status is that of the first one (ExitCodeAfter). Here
 // a source stays on disk (it has a second name) and then the history file cannot be written:
 // both are told, and the status is the removal's.
