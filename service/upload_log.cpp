@@ -1,4 +1,5 @@
 #include <memory>
+#include <string_view>
 
 #include "http/client.h"
 #include "platform/service_location.h"
@@ -37,8 +38,16 @@ int CServiceClient::PostUploadLog(RunState& run) {
                 return CS_CANCELLED;
             }
             const auto take = [this](const std::string& text) {
+                const std::string_view history = service_answer::Trim(text);
+                // The service's error answers ("resp:autherror" and the like) are no history:
+                // saving one as the history would hide that the request failed. "resp:ok" is
+                // no error, and stays what it always was.
+                const auto items = service_answer::SplitItems(history);
+                if (history.starts_with("resp:") && !items.empty() && items.front() != "resp:ok") {
+                    return static_cast<int32_t>(CS_SERVER_ERROR);
+                }
                 // The history is kept as a whole; only its surrounding blank lines go.
-                m_strLogAnswer = std::string(service_answer::Trim(text));
+                m_strLogAnswer = std::string(history);
                 return static_cast<int32_t>(CS_LOG_OK);
             };
             return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,

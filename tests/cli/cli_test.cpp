@@ -156,6 +156,13 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
     EXPECT_TRUE(Contains(noLog.out, "ファイル転送完了日時"));
     EXPECT_FALSE(std::filesystem::exists(dir / "h.txt"));
     EXPECT_EQ(standin.requests("transfer").size(), transfers + 1);
+    // An error answer to the history request is no history either.
+    standin.setFault("autherror", "log");
+    const auto refused = Run({"send", "--to", "x@y", "--history", (dir / "h.txt").string(), file});
+    standin.setFault("", "any");
+    EXPECT_EQ(refused.status, 8) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, LoadAppString(IDS_WARN_HISTORY_NOT_FETCHED)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt"));
     EXPECT_EQ(Run({"send", "--to", "x@y", (dir / "missing").string()}).status, 3);
     EXPECT_EQ(Run({"send", "--bogus"}).status, 2);
     standin.stop();
