@@ -96,6 +96,22 @@ TEST_F(CannedAnswerTest, AuthenticationAnswers) {
     }
 }
 
+// A history with NUL bytes, one of them in the first of several pieces the answer is read in:
+// everything but the NULs is saved, nothing after a NUL goes missing.
+TEST_F(CannedAnswerTest, UploadLogKeepsEveryByteAroundNulBytes) {
+    std::string history = "Velkari upload history\n";
+    std::string expected = history;
+    for (int i = 0; i < 3000; ++i) {
+        history += "line " + std::to_string(i) + (i % 1000 == 7 ? std::string(1, '\0') : "") + "\n";
+        expected += "line " + std::to_string(i) + "\n";
+    }
+    answer(200, history);
+    CServiceClient client;
+    CServiceClient::RunState run;
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
+    EXPECT_EQ(client.m_strLogAnswer, expected.substr(0, expected.size() - 1));
+}
+
 TEST_F(CannedAnswerTest, UploadLogKeepsAnEmptyOrBlankFramedHistory) {
     struct Case {
         std::string body;
