@@ -103,6 +103,7 @@ enum AppStringId : uint16_t {
     IDS_CLI_CANNOT_READ = 617,
     IDS_WARN_ANSWER_LOST = 700,
     IDS_WARN_PARTLY_SENT = 701,
+    IDS_WHY_SERVICE_ERROR = 702,
 };
 
 // The text of string-table entry `id` (UTF-8), or "" when there is no such entry.

@@ -110,8 +110,15 @@ int CServiceClient::Upload(RunState& run, const ValuesOutHook& valuesOut) {
                 }
                 return answer.result;
             };
-            return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,
-                                               run.failureReason, take);
+            const int32_t answered = service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, run.failureReason, take);
+            if (answered == CS_SERVER_ERROR &&
+                run.failureReason.kind == FailureReason::Kind::AnswerUnknown) {
+                // A 200 answer gives this status only for "resp:internalerror": the service
+                // said it failed, which is not an answer it could not be read.
+                run.failureReason.kind = FailureReason::Kind::ServiceError;
+            }
+            return answered;
         });
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.

@@ -114,7 +114,7 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     } reasons[] = {
         {P::Unreadable, "/home/u/報告書.pdf を読み込めないため、送信を中止しました。"},
         {P::BeingRemoved, "/home/u/報告書.pdf は削除中のため、送信を中止しました。"},
-        {P::InUse, "/home/u/報告書.pdf は別のプログラムが送信中のため、削除しませんでした。"},
+        {P::InUse, "/home/u/報告書.pdf は別のプログラムが使用中のため、削除しませんでした。"},
         {P::Changed, "/home/u/報告書.pdf は送信後に変更されたため、削除しませんでした。"},
         {P::NotPermitted, "/home/u/報告書.pdf を削除する権限がないため、削除しませんでした。"},
         {P::OtherLinks,
@@ -140,7 +140,7 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     EXPECT_EQ(kept.result, kOk);
     EXPECT_EQ(kept.exitCode, uilogic::kExitRemovalFailed);
     EXPECT_EQ(kept.message,
-              "/a は別のプログラムが送信中のため、削除しませんでした。\n"
+              "/a は別のプログラムが使用中のため、削除しませんでした。\n"
               "/b を削除する権限がないため、削除しませんでした。");
 }
 
