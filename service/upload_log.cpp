@@ -18,6 +18,8 @@ int CServiceClient::PostUploadLog(RunState& run) {
             // The identifiers and the account go out as their own bytes, not converted to UTF-8.
             http = service_request::NewHttpClient(false, m_timeout, AttemptSession());
             run.percent.store(0);
+            // A cancel also ends the wait for the answer: the history is all it costs.
+            http->SetAbortCheck([&run] { return run.CancelRequested(); });
             http->AddParam("ma", m_strMailAddr.c_str());
             http->AddParam("axstoken", m_strAccessToken.c_str());
             if (!m_strTransferGid.empty()) {

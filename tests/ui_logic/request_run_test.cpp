@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MB_ICONEXCLAMATION, uilogic::kExitNoHistory, false},
         VerdictCase{kL, CServiceClient::CS_COMM_ERROR, kStop, IDS_WARN_HISTORY_NOT_FETCHED,
                     MB_ICONEXCLAMATION, uilogic::kExitNoHistory, false},
-        VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled,
+        // Cancelled, it is still a sent upload without its history (not 130, which a script
+        // may take for "nothing sent").
+        VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitNoHistory,
                     false}));
 
 // Once an upload's whole body reached the service, no usable answer means "sent, outcome

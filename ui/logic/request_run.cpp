@@ -142,7 +142,10 @@ RunVerdict InterpretStatus(int32_t kind, int32_t status,
             return Accepted();
         }
         if (status == CServiceClient::CS_CANCELLED) {
-            return Cancelled();
+            // The files were sent all the same: the exit code must not invite sending again.
+            RunVerdict v = Cancelled();
+            v.exitCode = kExitNoHistory;
+            return v;
         }
         // Every upload was accepted before the log request: only the history is missing.
         return Stopped(MB_ICONEXCLAMATION, IDS_WARN_HISTORY_NOT_FETCHED, kExitNoHistory);
