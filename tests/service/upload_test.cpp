@@ -310,6 +310,29 @@ TEST_F(UploadTest, FileEditedInPlaceWithItsTimePutBackIsKept) {
     EXPECT_EQ(readFile(edited), "FIRST draft");
 }
 
+// Removal works on files: a name given twice ("f" and "./f") and two hard links of one file are
+// each removed once, every name goes, and nothing is reported kept.
+TEST_F(UploadTest, AFileNamedTwiceIsRemovedOnce) {
+    CServiceClient client;
+    CServiceClient::RunState run;
+    prepareRemovingTransfer(client);
+    const fs::path twice = dir.writeFile("twice.txt", "twice");
+    const fs::path first = dir.writeFile("first.bin", makeBytes(50'000));
+    const fs::path second = dir / "second.bin";
+    fs::create_hard_link(first, second);
+    client.AddFile(twice.string());
+    client.AddFile((dir / "." / "twice.txt").string());
+    client.AddFile(first.string());
+    client.AddFile(second.string());
+    uploadWithAnswerHeld(client, run, [] {});
+
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_TRUE(run.fileIssues.empty()) << run.fileIssues.front().path;
+    EXPECT_FALSE(fs::exists(twice));
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+}
+
 // The command line's second Ctrl-C: the file in hand is finished, the rest are kept and named.
 TEST_F(UploadTest, StoppedRemovalKeepsTheRemainingFiles) {
     CServiceClient client;
