@@ -21,7 +21,16 @@ int CvelkariuploaderApp::Run(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     switch (app::PlanStartup(args).action) {
         case app::StartupAction::ClearAccount:
-            m_settings.ClearAccount();
+            if (!m_settings.ClearAccount()) {
+                // An uninstaller that believed the account gone would leave the token behind.
+                const std::string text = uilogic::AccountNotClearedText(m_settings.file().string());
+                std::cerr << text << "\n";
+                if (plat::WindowSystemAvailable()) {
+                    QApplication qapp(argc, argv);
+                    AppMessageBoxText(MB_ICONERROR, text);
+                }
+                return uilogic::kExitSettings;
+            }
             return 0;
         case app::StartupAction::Exit:
             return 0;

@@ -103,6 +103,8 @@ FileFacts FactsOf(const struct stat& st) {
     facts.identity.size = static_cast<uint64_t>(st.st_size);
     facts.identity.modifiedNs =
         static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    facts.identity.changedNs =
+        static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
     facts.regular = S_ISREG(st.st_mode);
     facts.symbolicLink = S_ISLNK(st.st_mode);
     facts.links = static_cast<uint64_t>(st.st_nlink);

@@ -58,6 +58,9 @@ struct FileIdentity {
     uint64_t inode = 0;
     uint64_t size = 0;
     int64_t modifiedNs = 0;
+    // When the inode (or its data) last changed: unlike the modification time, no user can set
+    // it back, so an edit that restores size and modification time still shows here.
+    int64_t changedNs = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 

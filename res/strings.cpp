@@ -54,7 +54,7 @@ constexpr Entry kTable[] = {
     {IDS_UPLOAD_DELIVERED, "ファイル送信済み。応答を待っています..."},
     {IDS_ERR_FILE_UNREADABLE, "%s を読み込めないため、送信を中止しました。"},
     {IDS_ERR_FILE_BEING_REMOVED, "%s は削除中のため、送信を中止しました。"},
-    {IDS_KEPT_IN_USE, "%s は別のプログラムが送信中のため、削除しませんでした。"},
+    {IDS_KEPT_IN_USE, "%s は別のプログラムが使用中のため、削除しませんでした。"},
     {IDS_KEPT_CHANGED, "%s は送信後に変更されたため、削除しませんでした。"},
     {IDS_KEPT_NOT_PERMITTED, "%s を削除する権限がないため、削除しませんでした。"},
     {IDS_KEPT_OTHER_LINKS,
@@ -108,7 +108,7 @@ constexpr Entry kTable[] = {
     {IDS_WHY_ANSWER_TOO_LARGE, "サーバーの応答が大きすぎます。"},
     {IDS_WHY_HTTP_STATUS, "サーバーがエラーを返しました (HTTP %s)。"},
     {IDS_WHY_ANSWER_UNKNOWN, "サーバーの応答を解釈できません。"},
-    {IDS_WHY_OTHER, "通信エラーが発生しました (%s)。"},
+    {IDS_WHY_OTHER, "サーバーとの通信中にエラーが発生しました。"},
     {IDS_ERR_ACCOUNT_REJECTED, "設定されたVelkariアカウント又はパスワードが正しくありません"},
     {IDS_NEED_ACCOUNT, "Velkariアップローダーの利用にはVelkariアカウントが必要です。"},
     {IDS_OPEN_ACCOUNT_HERE, "Velkariアカウントは以下から開設することができます。（無償）"},
@@ -134,6 +134,14 @@ constexpr Entry kTable[] = {
     {IDS_ASK_PASSWORD, "パスワード: "},
     {IDS_CLI_NO_TERMINAL,
      "velkari-upload: no terminal to ask the password on; use --password-stdin"},
+    {IDS_WARN_ANSWER_LOST,
+     "ファイルはVelkariサーバーへ送信しましたが、サーバーからの応答を受け取れませんでした。\n"
+     "ファイルが保管されたかどうかは分かりません。もう一度送信する前に、マイフォルダ又は"
+     "宛先のメールを確認してください。"},
+    {IDS_WHY_SERVICE_ERROR, "サーバー内部でエラーが発生しました。"},
+    {IDS_WARN_PARTLY_SENT,
+     "ファイルは宛先へ送信しました。マイフォルダへの保管はできませんでした。\n"
+     "宛先へもう一度送信しないよう、この画面を閉じます。\n%s"},
 };
 
 }  // namespace

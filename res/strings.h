@@ -111,6 +111,9 @@ enum AppStringId : uint16_t {
     IDS_ASK_MAIL = 614,
     IDS_ASK_PASSWORD = 615,
     IDS_CLI_NO_TERMINAL = 616,
+    IDS_WARN_ANSWER_LOST = 700,
+    IDS_WARN_PARTLY_SENT = 701,
+    IDS_WHY_SERVICE_ERROR = 702,
 };
 
 // The text of string-table entry `id` (UTF-8), or "" when there is no such entry.

@@ -152,8 +152,14 @@ bool AnswerText::Append(const uint8_t* piece, size_t length) {
     if (m_received > kMaxAnswerBytes) {
         return false;
     }
+    // A NUL is no text: it is left out, and the rest of the piece kept, so that no part of the
+    // answer goes missing unnoticed.
     const auto* chars = reinterpret_cast<const char*>(piece);
-    m_text.append(chars, strnlen(chars, length));
+    for (size_t i = 0; i < length; ++i) {
+        if (chars[i] != '\0') {
+            m_text += chars[i];
+        }
+    }
     return true;
 }
 

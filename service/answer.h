@@ -53,8 +53,8 @@ bool IsUsableToken(const std::optional<std::string>& token);
 AuthAnswer ParseAuthAnswer(std::string_view text);
 UploadAnswer ParseUploadAnswer(std::string_view text);
 
-// Collects the pieces of an answer body: each piece is taken up to its first NUL byte, as the
-// service's answers are text. Fails (returns false) once more than kMaxAnswerBytes were received.
+// Collects the pieces of an answer body as text: NUL bytes are left out, every other byte kept.
+// Fails (returns false) once more than kMaxAnswerBytes were received.
 class AnswerText {
 public:
     bool Append(const uint8_t* piece, size_t length);

@@ -55,7 +55,8 @@ int CServiceClient::RunAuthenticate(RunState& run, bool cancellable) {
                 *response, CS_SERVER_ERROR, CS_COMM_ERROR, run.failureReason,
                 [this](const std::string& text) {
                     const auto answer = service_answer::ParseAuthAnswer(text);
-                    if (answer.token) {
+                    const bool usableToken = service_answer::IsUsableToken(answer.token);
+                    if (usableToken) {
                         m_strAccessToken = *answer.token;
                     }
                     if (answer.myFolderFreeCapa) {
@@ -66,9 +67,10 @@ int CServiceClient::RunAuthenticate(RunState& run, bool cancellable) {
                     }
                     // A sign-in with a password is for storing the account: accepted without a
                     // token to store, it set nothing up. A check with the stored token needs
-                    // no new one.
-                    if (!m_strPassword.empty() && answer.result == CS_AUTH_OK &&
-                        !service_answer::IsUsableToken(answer.token)) {
+                    // no new one, but one it does give is what the upload will carry: an empty
+                    // or garbled one must not be posted.
+                    if (answer.result == CS_AUTH_OK && !usableToken &&
+                        (!m_strPassword.empty() || answer.token)) {
                         return static_cast<int32_t>(CS_SERVER_ERROR);
                     }
                     return answer.result;

@@ -15,7 +15,7 @@ namespace service_run {
 enum class FileProblem : int32_t {
     Unreadable,    // cannot be opened or read for sending, or no longer a regular file
     BeingRemoved,  // another process is removing it (holds it exclusively): not sent
-    InUse,         // another program is sending or running it: not removed
+    InUse,         // another program has it in use: not removed
     Changed,       // not the file that was sent (device, inode, size or time differ): kept
     NotPermitted,  // the folder does not allow deleting it, or the file overwriting: kept
     OtherLinks,    // it has further hard links: only this name was removed, content kept
@@ -29,9 +29,10 @@ struct FileIssue {
 };
 
 // Why a request got no usable answer: the transport failed, the service answered with an HTTP
-// error, or its answer was too long or held no verdict.
+// error, its answer was too long or held no verdict, or it answered that it failed inside
+// ("resp:internalerror").
 struct FailureReason {
-    enum class Kind { None, Transport, HttpStatus, AnswerTooLarge, AnswerUnknown };
+    enum class Kind { None, Transport, HttpStatus, AnswerTooLarge, AnswerUnknown, ServiceError };
     Kind kind = Kind::None;
     plat::InternetFailure transport = plat::InternetFailure::None;  // Kind::Transport
     uint32_t httpStatus = 0;                                        // Kind::HttpStatus

@@ -1,7 +1,9 @@
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "http/client.h"
@@ -110,8 +112,15 @@ int CServiceClient::Upload(RunState& run, const ValuesOutHook& valuesOut) {
                 }
                 return answer.result;
             };
-            return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,
-                                               run.failureReason, take);
+            const int32_t answered = service_request::TakeAnswer(
+                *response, CS_SERVER_ERROR, CS_COMM_ERROR, run.failureReason, take);
+            if (answered == CS_SERVER_ERROR &&
+                run.failureReason.kind == FailureReason::Kind::AnswerUnknown) {
+                // A 200 answer gives this status only for "resp:internalerror": the service
+                // said it failed, which is not an answer it could not be read.
+                run.failureReason.kind = FailureReason::Kind::ServiceError;
+            }
+            return answered;
         });
 
     // Only an accepted upload removes its sources; every file is tried even after a failure.
@@ -128,25 +137,60 @@ int CServiceClient::Upload(RunState& run, const ValuesOutHook& valuesOut) {
 
 int32_t CServiceClient::RemoveSentFiles(
     RunState& run, const std::vector<std::optional<plat::FileIdentity>>& sent) {
-    std::set<std::string> removed;
+    // Removal works on files, not names: "f" and "./f", or two hard links, name one file. The
+    // names of a file are taken in turn, its content overwritten only with its last name.
+    using FileKey = std::pair<uint64_t, uint64_t>;  // device, inode
+    const auto keyOf = [&sent](size_t i) { return FileKey{sent[i]->device, sent[i]->inode}; };
+    std::map<FileKey, size_t> lastName;
+    for (size_t i = 0; i < m_arrFiles.size(); ++i) {
+        if (sent[i]) {
+            lastName[keyOf(i)] = i;
+        }
+    }
+    std::map<FileKey, plat::FileIdentity> expected;        // what each file is to be now
+    std::map<FileKey, std::vector<FileIssue>> linksTaken;  // names taken before a later one
+    std::set<FileKey> handled;
     for (size_t i = 0; i < m_arrFiles.size(); ++i) {
         const std::string& file = m_arrFiles[i];
-        if (removed.count(file) != 0) {
-            continue;  // named twice: already taken away
+        if (sent[i] && handled.count(keyOf(i)) != 0 && !plat::FactsOfPath(file.c_str(), false)) {
+            continue;  // the same name spelled again: it went with the file
         }
         if (!run.TakeFileInHand()) {
             run.fileIssues.push_back({file, FileProblem::Stopped});
             continue;
         }
-        // A file that was no regular file when sent cannot be the one that was sent.
-        const auto problem = sent[i] ? service_wipe::RemoveFile(file, sent[i], WipeObserver{})
-                                     : FileProblem::Changed;
-        run.ReleaseFileInHand();
-        if (problem) {
-            run.fileIssues.push_back({file, *problem});
-        } else {
-            removed.insert(file);
+        if (!sent[i]) {
+            // A file that was no regular file when sent cannot be the one that was sent.
+            run.ReleaseFileInHand();
+            run.fileIssues.push_back({file, FileProblem::Changed});
+            continue;
         }
+        const FileKey key = keyOf(i);
+        handled.insert(key);
+        const plat::FileIdentity want = expected.count(key) != 0 ? expected[key] : *sent[i];
+        const auto problem = service_wipe::RemoveFile(file, want, WipeObserver{});
+        run.ReleaseFileInHand();
+        if (problem == FileProblem::OtherLinks && lastName[key] != i) {
+            // A later name of this file decides what becomes of its content. Taking this name
+            // changed the file's change time, and only that.
+            linksTaken[key].push_back({file, *problem});
+            const auto later = plat::FactsOfPath(m_arrFiles[lastName[key]].c_str(), false);
+            if (later) {
+                plat::FileIdentity now = want;
+                now.changedNs = later->identity.changedNs;
+                expected[key] = now;
+            }
+            continue;
+        }
+        if (!problem) {
+            linksTaken.erase(key);  // every name gone, and the content overwritten
+            continue;
+        }
+        for (const auto& taken : linksTaken[key]) {
+            run.fileIssues.push_back(taken);
+        }
+        linksTaken.erase(key);
+        run.fileIssues.push_back({file, *problem});
     }
     return run.fileIssues.empty() ? CS_UPLOAD_OK : CS_DELETE_FAILED;
 }

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string_view>
 
 #include "http/client.h"
 #include "platform/service_location.h"
@@ -17,6 +18,8 @@ int CServiceClient::PostUploadLog(RunState& run) {
             // The identifiers and the account go out as their own bytes, not converted to UTF-8.
             http = service_request::NewHttpClient(false, m_timeout, AttemptSession());
             run.percent.store(0);
+            // A cancel also ends the wait for the answer: the history is all it costs.
+            http->SetAbortCheck([&run] { return run.CancelRequested(); });
             http->AddParam("ma", m_strMailAddr.c_str());
             http->AddParam("axstoken", m_strAccessToken.c_str());
             if (!m_strTransferGid.empty()) {
@@ -37,8 +40,16 @@ int CServiceClient::PostUploadLog(RunState& run) {
                 return CS_CANCELLED;
             }
             const auto take = [this](const std::string& text) {
+                const std::string_view history = service_answer::Trim(text);
+                // The service's error answers ("resp:autherror" and the like) are no history:
+                // saving one as the history would hide that the request failed. "resp:ok" is
+                // no error, and stays what it always was.
+                const auto items = service_answer::SplitItems(history);
+                if (history.starts_with("resp:") && !items.empty() && items.front() != "resp:ok") {
+                    return static_cast<int32_t>(CS_SERVER_ERROR);
+                }
                 // The history is kept as a whole; only its surrounding blank lines go.
-                m_strLogAnswer = std::string(service_answer::Trim(text));
+                m_strLogAnswer = std::string(history);
                 return static_cast<int32_t>(CS_LOG_OK);
             };
             return service_request::TakeAnswer(*response, CS_SERVER_ERROR, CS_COMM_ERROR,

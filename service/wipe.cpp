@@ -68,9 +68,11 @@ bool Overwrite(plat::FileHandle file, uint64_t size, const CServiceClient::WipeO
         return true;
     }
     std::vector<uint8_t> buffer(kWipeChunk);
+    // One generator for the file, seeded once with the time in seconds: seeded again before each
+    // pass, every pass of the same second wrote the same value.
+    std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
     for (int pass = 0; pass < kWipePasses; ++pass) {
-        // One byte value per pass, 0 to 254, from a generator seeded with the time in seconds.
-        std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
+        // One byte value per pass, 0 to 254.
         std::fill(buffer.begin(), buffer.end(), static_cast<uint8_t>(generator() % 255));
         for (uint64_t offset = 0; offset < size;) {
             const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kWipeChunk, size - offset));

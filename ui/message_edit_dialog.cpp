@@ -167,6 +167,12 @@ void CMessageEditDialog::OnClickedUpload() {
         return;
     }
     if (!outcome.sequence.completed) {
+        if (!outcome.partlySentText.empty()) {
+            // The recipients have the files: the dialog closes, so that Upload cannot send
+            // them a second time.
+            AppMessageBoxText(MB_ICONEXCLAMATION, outcome.partlySentText);
+            EndDialog(IDCANCEL);
+        }
         return;  // the progress dialog has told the user; everything stays as it is
     }
     CFileuploadFinishDiag finish(this);

@@ -182,6 +182,11 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
         return kExitInvalid;
     }
     if (!outcome.sequence.completed) {
+        if (!outcome.partlySentText.empty()) {
+            // The recipients have the files: a script must not send them again.
+            std::cerr << outcome.partlySentText << "\n";
+            return kExitPartlySent;
+        }
         return runner.exitCode();
     }
     std::cout << LoadAppString(IDS_UPLOAD_DONE) << "\n"

@@ -225,6 +225,11 @@ Exit status:
   8    sent, but the history could not be fetched (the date lines are printed; no
        history file is written)
   9    login or logout could not write the settings file (the message names it)
+  10   every byte of the files reached the service, but its answer did not arrive: whether
+       they were stored is unknown (check your my folder or the recipients' mail before
+       sending again); nothing was removed
+  11   partly sent: the files went to the recipients (the transfer's date line is printed),
+       but storing them in your my folder failed or was cancelled; nothing was removed
   130  cancelled with Ctrl-C
 )";
 }

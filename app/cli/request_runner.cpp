@@ -73,11 +73,14 @@ RequestRunner::RequestRunner(CServiceClient& client)
     : m_client(client), m_showProgress(plat::StandardErrorIsTerminal()) {}
 
 uilogic::RunResult RequestRunner::Run() {
+    const int32_t kind = m_client.m_nKind;
+    // Once the log request is reached every upload was accepted: a Ctrl-C only costs the history.
+    const int interruptedExit =
+        kind == CServiceClient::RK_UPLOAD_LOG ? kExitNoHistory : kExitCancelled;
     if (Interrupted()) {
-        m_exitCode = kExitCancelled;
+        m_exitCode = uilogic::ExitCodeAfter(m_exitCode, interruptedExit);
         return uilogic::RunResult::Stopped;
     }
-    const int32_t kind = m_client.m_nKind;
     uilogic::PrepareRun(m_run);
 
     std::mutex mutex;
@@ -92,7 +95,7 @@ uilogic::RunResult RequestRunner::Run() {
         bool drawn = false;
         while (!wake.wait_for(lock, kMonitorTick, [&] { return done; })) {
             if (HandleInterrupts()) {
-                plat::ExitNow(kExitCancelled);
+                plat::ExitNow(uilogic::ExitCodeAfter(m_exitCode, interruptedExit));
             }
             if (!m_showProgress || kind == CServiceClient::RK_UPLOAD_LOG ||
                 !m_run.posting.load(std::memory_order_acquire)) {
@@ -119,7 +122,8 @@ uilogic::RunResult RequestRunner::Run() {
     monitor.join();
     g_requestRunning.store(false);
     if (g_interrupts.load() >= 2) {
-        plat::ExitNow(kExitCancelled);  // the file in hand was finished; the rest are kept
+        // The file in hand was finished; the rest are kept.
+        plat::ExitNow(uilogic::ExitCodeAfter(m_exitCode, interruptedExit));
     }
     if (m_cancelRefused) {
         // That Ctrl-C could not stop anything: the attempt goes on as answered, and a new

@@ -56,6 +56,11 @@ std::optional<FileFacts> FactsOfHandle(HANDLE h) {
     const uint64_t ticks = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                            info.ftLastWriteTime.dwLowDateTime;
     facts.identity.modifiedNs = static_cast<int64_t>(ticks) * 100;  // 100 ns ticks since 1601
+    // The change time is not in the information above; without it only the others are compared.
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+        facts.identity.changedNs = static_cast<int64_t>(basic.ChangeTime.QuadPart) * 100;
+    }
     facts.symbolicLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     facts.regular = !facts.symbolicLink &&
                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&

@@ -246,6 +246,25 @@ TEST(RealProgram, ServiceAddressOtherThanHttpsIsRefusedWithoutADisplay) {
     EXPECT_EQ(testsupport::readFile(config / "err"), uilogic::ServiceUrlRefusedText(url) + "\n");
 }
 
+// "/Uninstall" that cannot clear the account says so and fails, as `velkari-upload logout`
+// does: here the settings file's place is taken by a folder.
+TEST(RealProgram, UninstallThatCannotClearTheAccountSaysSoAndFails) {
+    TempDir config;
+    const auto settingsFile = config / "Quillmark/velkariuploader/velkariuploader.ini";
+    std::filesystem::create_directories(settingsFile);
+    ChildProcess program(VELKARI_UPLOADER_PATH, {"/Uninstall"},
+                         {{"XDG_CONFIG_HOME", config.path().string()},
+                          {"DISPLAY", ""},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"QT_QPA_PLATFORM", ""}},
+                         {"", "", (config / "err").string()});
+    const auto status = program.waitExit(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 9);
+    EXPECT_EQ(testsupport::readFile(config / "err"),
+              uilogic::AccountNotClearedText(settingsFile.string()) + "\n");
+}
+
 namespace {
 
 // The titles of the mapped top-level windows.

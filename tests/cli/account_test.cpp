@@ -164,6 +164,26 @@ TEST_F(AccountCommands, LoginAcceptedWithoutAUsableTokenStoresNothing) {
     }
 }
 
+// An upload's sign-in accepted with an empty or garbled token is a service failure too: nothing
+// is posted, and the stored account stays as it was (not "wrong account or password").
+TEST_F(AccountCommands, UploadSignInWithAnUnusableTokenPostsNothing) {
+    ASSERT_TRUE(settings.StoreAccount(kMail, standin.login(kMail, kPassword)));
+    const std::string token = settings.AccessToken();
+    const auto file = dir.writeFile("f.txt", "data").string();
+    for (const char* fault : {"emptytoken", "badtoken"}) {
+        SCOPED_TRACE(fault);
+        standin.setFault(fault, "auth");
+        const auto r = Run({"send", "--to", "x@example.jp", file});
+        standin.setFault("", "any");
+        EXPECT_EQ(r.status, 6) << r.err;
+        EXPECT_TRUE(Contains(r.err, LoadAppString(IDS_ERR_CANNOT_CONNECT))) << r.err;
+        EXPECT_TRUE(Contains(r.err, LoadAppString(IDS_WHY_ANSWER_UNKNOWN))) << r.err;
+        EXPECT_TRUE(standin.requests().empty());
+        EXPECT_EQ(settings.MailAddress(), kMail);
+        EXPECT_EQ(settings.AccessToken(), token);
+    }
+}
+
 // The sign-in carries the password: the tool never talks to an address that is not an https://
 // origin.
 TEST_F(AccountCommands, ServiceAddressOtherThanHttpsIsRefusedBeforeAnythingIsSent) {

@@ -121,13 +121,14 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
          "",
          5,
          IDS_ERR_STORE_FAILED},
+        // The whole body went out before the error: stored or not is unknown.
         {"server error",
          "500",
          "post",
          {"send", "--to", "x@y", file},
          "",
-         6,
-         IDS_ERR_CANNOT_CONNECT},
+         10,
+         IDS_WARN_ANSWER_LOST},
         // The transfer was accepted: only the history is missing, and nothing is sent again.
         {"log fails",
          "500",
@@ -155,12 +156,39 @@ TEST_F(VelkariUpload, FailuresHaveTheirExitCodesAndMessages) {
     EXPECT_TRUE(Contains(noLog.out, "ファイル転送完了日時"));
     EXPECT_FALSE(std::filesystem::exists(dir / "h.txt"));
     EXPECT_EQ(standin.requests("transfer").size(), transfers + 1);
+    // An error answer to the history request is no history either.
+    standin.setFault("autherror", "log");
+    const auto refused = Run({"send", "--to", "x@y", "--history", (dir / "h.txt").string(), file});
+    standin.setFault("", "any");
+    EXPECT_EQ(refused.status, 8) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, LoadAppString(IDS_WARN_HISTORY_NOT_FETCHED)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "h.txt"));
     EXPECT_EQ(Run({"send", "--to", "x@y", (dir / "missing").string()}).status, 3);
     EXPECT_EQ(Run({"send", "--bogus"}).status, 2);
     standin.stop();
     auto down = Run({"send", "--to", "x@y", file});
     EXPECT_EQ(down.status, 6);
     EXPECT_TRUE(Contains(down.err, LoadAppString(IDS_ERR_CANNOT_CONNECT)));
+}
+
+// The transfer is accepted, then the my folder refuses the files (or the connection is cut
+// after the body): the tool says the recipients have them, with the transfer's date line, and
+// exits 11, so that a script does not send them again; nothing is removed.
+TEST_F(VelkariUpload, APartlySentUploadIsToldAndHasItsOwnStatus) {
+    LogIn();
+    const auto file = dir.writeFile("files/partly.bin", "data");
+    for (const char* fault : {"storefail", "500"}) {
+        SCOPED_TRACE(fault);
+        const size_t transfers = standin.requests("transfer").size();
+        standin.setFault(fault, "myfolder");
+        const auto r = Run({"send", "--to", "x@y", "--my-folder", "--remove-after", file.string()});
+        standin.setFault("", "any");
+        EXPECT_EQ(r.status, 11) << r.err;
+        EXPECT_TRUE(Contains(r.err, "ファイルは宛先へ送信しました。")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "ファイル転送完了日時")) << r.err;
+        EXPECT_EQ(standin.requests("transfer").size(), transfers + 1);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
 }
 
 // Several outcomes in one send: the exit status is that of the first one (ExitCodeAfter). Here

@@ -131,10 +131,39 @@ TEST_F(CliFailureReason, SendPrintsTheReasonUnderTheMessage) {
     const std::string file = dir.writeFile("a.txt", "hello").string();
     standin.setFault("500", "post");
     const auto r = Run({"send", "--to", "x@y", file});
-    EXPECT_EQ(r.status, 6);
+    // The body was delivered before the error: the lost answer's message, with the reason.
+    EXPECT_EQ(r.status, 10);
     const std::string expected =
-        Report("サーバーがエラーを返しました (HTTP 500 Internal Server Error)。");
+        LoadAppString(IDS_WARN_ANSWER_LOST) +
+        "\nサーバーがエラーを返しました (HTTP 500 Internal Server Error)。\n";
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+}
+
+// Every way an answer can be lost after the whole body went out is told as such, with exit 10
+// and every source kept; a connection cut before the last byte stays 303 with exit 6.
+TEST_F(CliFailureReason, AnAnswerLostAfterTheBodyIsNotCannotConnect) {
+    ASSERT_TRUE(settings.StoreAccount(kMail, standin.login(kMail, clitest::kPassword)));
+    const struct {
+        const char* fault;
+        size_t bytes;
+        int status;
+        uint16_t message;
+    } cases[] = {
+        {"500", 5, 10, IDS_WARN_ANSWER_LOST},
+        {"garbage", 5, 10, IDS_WARN_ANSWER_LOST},
+        {"drop", 5, 10, IDS_WARN_ANSWER_LOST},            // cut after the small body was read
+        {"drop", 16'000'000, 6, IDS_ERR_CANNOT_CONNECT},  // cut halfway through the body
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + std::to_string(c.bytes));
+        const auto file = dir.writeFile("f.bin", std::string(c.bytes, 'x'));
+        standin.setFault(c.fault, "post");
+        const auto r = Run({"send", "--to", "x@y", "--remove-after", file.string()});
+        standin.setFault("", "any");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.rfind(LoadAppString(c.message), 0), 0u) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
 }
 
 }  // namespace

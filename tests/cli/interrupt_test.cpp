@@ -69,6 +69,38 @@ TEST_F(Interrupt, DuringSignInCancelsAtOnce) {
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
+// The transfer was accepted and the service holds the history: Ctrl-C (once or twice) costs only
+// the history, and the exit status says so (8), never "cancelled" (130), which a script might
+// take for "nothing sent".
+TEST_F(Interrupt, DuringTheHistoryRequestExitsAsSentWithoutHistory) {
+    for (int presses : {1, 2}) {
+        SCOPED_TRACE(presses);
+        standin.setFault("stall", "log");
+        const auto file = dir.writeFile("report.txt", "contents");
+        const auto history = dir / "h.txt";
+        auto proc =
+            Start({"send", "--to", "x@example.jp", "--history", history.string(), file.string()});
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                const std::string log = standin.errorLog();
+                size_t n = 0;
+                for (size_t at = log.find("stalling /api/log/"); at != std::string::npos;
+                     at = log.find("stalling /api/log/", at + 1)) {
+                    ++n;
+                }
+                return n == static_cast<size_t>(presses);
+            },
+            60s));
+        for (int i = 0; i < presses; ++i) {
+            proc.signal(SIGINT);
+        }
+        EXPECT_EQ(proc.waitExit(60s), 8);
+        standin.setFault("", "log");
+        EXPECT_FALSE(std::filesystem::exists(history));
+        EXPECT_EQ(standin.requests("transfer").size(), static_cast<size_t>(presses));
+    }
+}
+
 // The stand-in has the whole body and holds its answer: Ctrl-C says the files have reached the
 // service, and the answer decides (accepted, removed as asked, exit 0).
 TEST_F(Interrupt, AfterDeliveryOnlySaysTheAnswerIsAwaited) {

@@ -38,14 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     service_answer::ToInt32(text);
 
-    // Fed in two pieces, the collected text is the input up to its first NUL.
-    service_answer::AnswerText answer;
-    const size_t half = size / 2;
-    Require(answer.Append(data, half));
-    if (answer.Text().size() == half) {
+    // Fed in two pieces, the collected text is the input without its NUL bytes.
+    if (size <= service_answer::kMaxAnswerBytes) {
+        service_answer::AnswerText answer;
+        const size_t half = size / 2;
+        Require(answer.Append(data, half));
         Require(answer.Append(data + half, size - half));
+        std::string withoutNul;
+        for (const char c : text) {
+            if (c != '\0') {
+                withoutNul += c;
+            }
+        }
+        Require(answer.Text() == withoutNul);
     }
-    Require(text.substr(0, answer.Text().size()) == answer.Text());
-    Require(answer.Text().find('\0') == std::string::npos);
     return 0;
 }

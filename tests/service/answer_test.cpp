@@ -108,13 +108,14 @@ TEST(AnswerNumbers, ReadLikeDecimalConversion) {
     }
 }
 
-TEST(AnswerText, TakesEachPieceUpToItsFirstNul) {
+// A NUL byte leaves no gap: it is dropped, and every byte after it is kept.
+TEST(AnswerText, DropsNulBytesAndKeepsWhatFollowsThem) {
     AnswerText text;
     const uint8_t first[] = {'r', 'e', 's', 'p', 0, 'X'};
-    const uint8_t second[] = {':', 'o', 'k'};
+    const uint8_t second[] = {':', 'o', 'k', 0};
     ASSERT_TRUE(text.Append(first, sizeof first));
     ASSERT_TRUE(text.Append(second, sizeof second));
-    EXPECT_EQ(text.Text(), "resp:ok");
+    EXPECT_EQ(text.Text(), "respX:ok");
 }
 
 TEST(AnswerText, RefusesMoreThanTheCap) {

@@ -106,7 +106,9 @@ TEST_F(AuthenticateTest, FailuresGiveTheirStatusAndKeepTheToken) {
 }
 
 // A sign-in with a password exists to store the account: "resp:ok" without a token that can be
-// stored is a service error. A check with the stored token needs no new one.
+// stored is a service error. A check with the stored token needs no new one, but an empty or
+// garbled one it gives is a service error too (the upload would carry it), and the token in
+// hand is kept.
 TEST_F(AuthenticateTest, AcceptedSignInWithoutAUsableTokenIsAServiceError) {
     for (const char* fault : {"notoken", "emptytoken", "badtoken"}) {
         SCOPED_TRACE(fault);
@@ -124,10 +126,10 @@ TEST_F(AuthenticateTest, AcceptedSignInWithoutAUsableTokenIsAServiceError) {
         EXPECT_EQ(signIn.Authenticate(signInRun), CServiceClient::CS_SERVER_ERROR);
         EXPECT_EQ(signInRun.status.load(), CServiceClient::CS_SERVER_ERROR);
 
-        EXPECT_EQ(check.Authenticate(checkRun), CServiceClient::CS_AUTH_OK);
-        if (std::string(fault) == "notoken") {
-            EXPECT_EQ(check.m_strAccessToken, stored);
-        }
+        const bool absent = std::string(fault) == "notoken";
+        EXPECT_EQ(check.Authenticate(checkRun),
+                  absent ? CServiceClient::CS_AUTH_OK : CServiceClient::CS_SERVER_ERROR);
+        EXPECT_EQ(check.m_strAccessToken, stored);
         standin().setFault("", "auth");
     }
 }

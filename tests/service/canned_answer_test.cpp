@@ -96,6 +96,52 @@ TEST_F(CannedAnswerTest, AuthenticationAnswers) {
     }
 }
 
+// "resp:internalerror" after the whole body: the service said it failed, which is its own reason,
+// not an answer that cannot be read.
+TEST_F(CannedAnswerTest, InternalErrorIsTheServicesOwnFailure) {
+    const auto file = dir.writeFile("a.txt", "data");
+    const struct {
+        std::string body;
+        int32_t status;
+        CServiceClient::FailureReason::Kind kind;
+    } cases[] = {
+        {"resp:internalerror", CServiceClient::CS_SERVER_ERROR,
+         CServiceClient::FailureReason::Kind::ServiceError},
+        {"resp:whatever", CServiceClient::CS_NONE,
+         CServiceClient::FailureReason::Kind::AnswerUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        answer(200, c.body);
+        CServiceClient client;
+        CServiceClient::RunState run;
+        client.m_strMailAddr = "user@example.jp";
+        client.m_strAccessToken = "token";
+        client.m_nKind = CServiceClient::RK_TRANSFER;
+        client.AddReceiver("", "to@example.jp");
+        client.AddFile(file.string());
+        EXPECT_EQ(client.Upload(run), c.status);
+        EXPECT_TRUE(run.Delivered());
+        EXPECT_EQ(run.failureReason.kind, c.kind);
+    }
+}
+
+// A history with NUL bytes, one of them in the first of several pieces the answer is read in:
+// everything but the NULs is saved, nothing after a NUL goes missing.
+TEST_F(CannedAnswerTest, UploadLogKeepsEveryByteAroundNulBytes) {
+    std::string history = "Velkari upload history\n";
+    std::string expected = history;
+    for (int i = 0; i < 3000; ++i) {
+        history += "line " + std::to_string(i) + (i % 1000 == 7 ? std::string(1, '\0') : "") + "\n";
+        expected += "line " + std::to_string(i) + "\n";
+    }
+    answer(200, history);
+    CServiceClient client;
+    CServiceClient::RunState run;
+    EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
+    EXPECT_EQ(client.m_strLogAnswer, expected.substr(0, expected.size() - 1));
+}
+
 TEST_F(CannedAnswerTest, UploadLogKeepsAnEmptyOrBlankFramedHistory) {
     struct Case {
         std::string body;

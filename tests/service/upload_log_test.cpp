@@ -121,13 +121,16 @@ TEST_F(UploadLogTest, FailuresKeepTheEarlierHistory) {
     } const cases[] = {
         {"500", CServiceClient::CS_SERVER_ERROR},
         {"drop", CServiceClient::CS_COMM_ERROR},
+        // The service's own error answers are not the history.
+        {"autherror", CServiceClient::CS_SERVER_ERROR},
+        {"storefail", CServiceClient::CS_SERVER_ERROR},
     };
     for (const Case& c : cases) {
         standin().setFault(c.fault, "log");
         EXPECT_EQ(client.PostUploadLog(run), c.result) << c.fault;
         EXPECT_EQ(client.m_strLogAnswer, history) << c.fault;
     }
-    // An answer that is no history still counts as one: the text is not searched.
+    // Anything else counts as the history, "resp:ok" too: its text is not searched.
     standin().setFault("garbage", "log");
     EXPECT_EQ(client.PostUploadLog(run), CServiceClient::CS_LOG_OK);
     EXPECT_EQ(client.m_strLogAnswer, "%%garbage%% 0x7f<>{};;not an answer at all");

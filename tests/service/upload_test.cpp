@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -285,6 +286,51 @@ TEST_F(UploadTest, FileChangedAfterSendingIsKept) {
     EXPECT_EQ(run.fileIssues[0].problem, CServiceClient::FileProblem::Changed);
     EXPECT_EQ(readFile(edited), "first draft, second draft");
     EXPECT_FALSE(fs::exists(other));
+}
+
+// An edit in place that keeps the size and puts the modification time back still changes the
+// change time, which nobody can set back: the file is kept as it is now.
+TEST_F(UploadTest, FileEditedInPlaceWithItsTimePutBackIsKept) {
+    CServiceClient client;
+    CServiceClient::RunState run;
+    prepareRemovingTransfer(client);
+    const fs::path edited = dir.writeFile("edited.txt", "first draft");
+    client.AddFile(edited.string());
+    uploadWithAnswerHeld(client, run, [&] {
+        struct stat before {};
+        ASSERT_EQ(::stat(edited.c_str(), &before), 0);
+        std::fstream(edited, std::ios::in | std::ios::out) << "FIRST";
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, edited.c_str(), times, 0), 0);
+    });
+
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_DELETE_FAILED);
+    ASSERT_EQ(run.fileIssues.size(), 1u);
+    EXPECT_EQ(run.fileIssues[0].problem, CServiceClient::FileProblem::Changed);
+    EXPECT_EQ(readFile(edited), "FIRST draft");
+}
+
+// Removal works on files: a name given twice ("f" and "./f") and two hard links of one file are
+// each removed once, every name goes, and nothing is reported kept.
+TEST_F(UploadTest, AFileNamedTwiceIsRemovedOnce) {
+    CServiceClient client;
+    CServiceClient::RunState run;
+    prepareRemovingTransfer(client);
+    const fs::path twice = dir.writeFile("twice.txt", "twice");
+    const fs::path first = dir.writeFile("first.bin", makeBytes(50'000));
+    const fs::path second = dir / "second.bin";
+    fs::create_hard_link(first, second);
+    client.AddFile(twice.string());
+    client.AddFile((dir / "." / "twice.txt").string());
+    client.AddFile(first.string());
+    client.AddFile(second.string());
+    uploadWithAnswerHeld(client, run, [] {});
+
+    EXPECT_EQ(run.status.load(), CServiceClient::CS_UPLOAD_OK);
+    EXPECT_TRUE(run.fileIssues.empty()) << run.fileIssues.front().path;
+    EXPECT_FALSE(fs::exists(twice));
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
 }
 
 // The command line's second Ctrl-C: the file in hand is finished, the rest are kept and named.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ TEST(WipeAndDeleteFile, WritesEveryPassInMegabyteChunksWithOneByteValue) {
     const fs::path file = dir.writeFile("big.bin", makeBytes(2'500'000));
     std::map<int, std::vector<size_t>> chunks;
     std::vector<bool> passUniform;
+    std::set<unsigned char> values;
     const auto observe = [&](int pass, size_t bytes) {
         chunks[pass].push_back(bytes);
         if (chunks[pass].size() == 3) {
@@ -47,6 +49,7 @@ TEST(WipeAndDeleteFile, WritesEveryPassInMegabyteChunksWithOneByteValue) {
             passUniform.push_back(content.size() == 2'500'000 &&
                                   content.find_first_not_of(content[0]) == std::string::npos &&
                                   static_cast<unsigned char>(content[0]) != 255);
+            values.insert(static_cast<unsigned char>(content[0]));
         }
     };
     ASSERT_TRUE(CServiceClient::WipeAndDeleteFile(file.string(), observe).Removed());
@@ -56,6 +59,9 @@ TEST(WipeAndDeleteFile, WritesEveryPassInMegabyteChunksWithOneByteValue) {
         EXPECT_EQ(sizes, (std::vector<size_t>{1'024'000, 1'024'000, 452'000})) << "pass " << pass;
     }
     EXPECT_EQ(passUniform, std::vector<bool>(10, true));
+    // One generator for the removal, each pass drawing its own value: ten draws of 255 values
+    // are not all the same.
+    EXPECT_GT(values.size(), 1u);
 }
 
 TEST(WipeAndDeleteFile, DeletesAnEmptyFileWithoutWriting) {

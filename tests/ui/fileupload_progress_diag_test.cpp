@@ -129,21 +129,27 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndReasonAndEndWithCancel) {
         uint16_t message;
         std::string detail;
         int type = MB_ICONERROR;
+        size_t fileBytes = 0;  // the file rewritten to this size first; 0 keeps it
     } cases[] = {
         {"storefail", CServiceClient::RK_MYFOLDER, "storefail", "myfolder", IDS_ERR_STORE_FAILED,
          ""},
-        {"server error", CServiceClient::RK_TRANSFER, "500", "post", IDS_ERR_CANNOT_CONNECT,
-         http500},
-        {"garbage answer", CServiceClient::RK_TRANSFER, "garbage", "post", IDS_ERR_CANNOT_CONNECT,
-         "サーバーの応答を解釈できません。"},
+        // The whole body reached the service before these: sent, whether stored is unknown.
+        {"server error", CServiceClient::RK_TRANSFER, "500", "post", IDS_WARN_ANSWER_LOST, http500,
+         MB_ICONEXCLAMATION},
+        {"garbage answer", CServiceClient::RK_TRANSFER, "garbage", "post", IDS_WARN_ANSWER_LOST,
+         "サーバーの応答を解釈できません。", MB_ICONEXCLAMATION},
+        // Cut halfway through a body larger than the connection's buffers.
         {"dropped", CServiceClient::RK_TRANSFER, "drop", "post", IDS_ERR_CANNOT_CONNECT,
-         "通信が途中で切断されました。"},
+         "通信が途中で切断されました。", MB_ICONERROR, 48'000'000},
         // The uploads were accepted before: only a warning that the history is missing.
         {"log fails", CServiceClient::RK_UPLOAD_LOG, "500", "log", IDS_WARN_HISTORY_NOT_FETCHED,
          http500, MB_ICONEXCLAMATION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.fileBytes != 0) {
+            m_dir.writeFile("報告書.txt", testsupport::makeBytes(c.fileBytes));
+        }
         m_standin.setFault(c.fault, c.endpoint);
         const size_t before = m_messages.shown().size();
         EXPECT_EQ(Run(c.kind), IDCANCEL);
@@ -151,6 +157,9 @@ TEST_F(UploadProgress, FailuresShowTheirMessageAndReasonAndEndWithCancel) {
         EXPECT_EQ(m_messages.shown().back(),
                   (ShownMessage{c.type, LoadAppString(c.message), c.detail}));
         m_standin.setFault("", c.endpoint);
+        if (c.fileBytes != 0) {
+            m_dir.writeFile("報告書.txt", testsupport::makeBytes(64 * 1024));
+        }
     }
 }
 
@@ -179,9 +188,10 @@ TEST_F(UploadProgress, ASlowLinkTakesAsLongAsItNeedsAndSilenceEndsIt) {
     EXPECT_GE(took, 2s);
     EXPECT_LT(took, 6s);
     // Silence runs out the progress timer and the answer's time-out together: either may say so.
+    // The body had gone out whole: the answer is lost, not the connection.
     ASSERT_EQ(m_messages.shown().size(), 1u);
     const ShownMessage& shown = m_messages.shown().front();
-    EXPECT_EQ(shown.text, LoadAppString(IDS_ERR_CANNOT_CONNECT));
+    EXPECT_EQ(shown.text, LoadAppString(IDS_WARN_ANSWER_LOST));
     EXPECT_TRUE(shown.detail == LoadAppString(IDS_WHY_NO_ANSWER) ||
                 shown.detail == LoadAppString(IDS_WHY_ANSWER_TOO_SLOW))
         << shown.detail;

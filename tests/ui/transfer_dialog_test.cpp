@@ -447,15 +447,34 @@ TEST_F(TransferDialog, StoreFailureStopsBeforeTheLog) {
     AnswerFinish(nullptr);
     PressUpload();
     EXPECT_FALSE(m_finishShown);
-    EXPECT_EQ(m_messages.shown(),
-              std::vector<ShownMessage>{Message(MB_ICONERROR, IDS_ERR_STORE_FAILED)});
-    EXPECT_EQ(DialogState(*m_dialog), state);
+    // The transfer went out: after the failure the user is told so, and the dialog closes, so
+    // that Upload cannot send it to the recipients a second time.
+    ASSERT_EQ(m_messages.shown().size(), 2u);
+    EXPECT_EQ(m_messages.shown()[0], Message(MB_ICONERROR, IDS_ERR_STORE_FAILED));
+    EXPECT_EQ(m_messages.shown()[1].type, MB_ICONEXCLAMATION);
+    EXPECT_NE(m_messages.shown()[1].text.find("ファイル転送完了日時"), std::string::npos);
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->result(), IDCANCEL);
     EXPECT_EQ(m_standin.requests("transfer").size(), 1u);
     EXPECT_TRUE(m_standin.requests("log").empty());
     EXPECT_TRUE(std::filesystem::exists(m_file1));
     EXPECT_TRUE(std::filesystem::exists(m_file2));
+}
 
-    // A drop after the failure counts the listed files only (the attempt added nothing).
+// Into the my folder alone, a refusal leaves the dialog as it was: nothing was sent, and a drop
+// after the failure counts the listed files only (the attempt added nothing).
+TEST_F(TransferDialog, StoreFailureIntoTheMyFolderAloneKeepsTheDialog) {
+    m_dialog->open();
+    Fill();
+    m_dialog->SetDlgItemText(res::IDC_RECIPIENT_ADDR1, "");
+    m_dialog->SetDlgItemText(res::IDC_RECIPIENT_ADDR1 + 2, "");
+    const auto state = DialogState(*m_dialog);
+    m_standin.setFault("storefail", "myfolder");
+    AnswerFinish(nullptr);
+    PressUpload();
+    EXPECT_EQ(m_messages.shown(),
+              std::vector<ShownMessage>{Message(MB_ICONERROR, IDS_ERR_STORE_FAILED)});
+    EXPECT_EQ(DialogState(*m_dialog), state);
     ASSERT_TRUE(
         ui::DropFiles(FileListArea(*m_dialog), {m_dir.writeFile("later.txt", "12345").string()})
             .accepted);

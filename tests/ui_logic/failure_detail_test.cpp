@@ -43,6 +43,8 @@ TEST_F(FailureDetail, SaysWhyInPlainWordsNamingWhatTheUserCanCheck) {
     tooLarge.kind = Kind::AnswerTooLarge;
     Reason unknown;
     unknown.kind = Kind::AnswerUnknown;
+    Reason internal;
+    internal.kind = Kind::ServiceError;
     const struct {
         Reason reason;
         const char* text;
@@ -62,9 +64,14 @@ TEST_F(FailureDetail, SaysWhyInPlainWordsNamingWhatTheUserCanCheck) {
         {Transport(F::ReceiveTimedOut), "サーバーからの応答が途絶えました (タイムアウト)。"},
         {Transport(F::AnswerTimedOut), "サーバーの応答が制限時間内に終わりませんでした。"},
         {Transport(F::ConnectionCut), "通信が途中で切断されました。"},
-        // Nothing plainer to say: the transport's own words.
+        // Nothing plainer to say, and never the layer's English.
         {Transport(F::Other, "Unsupported protocol (12001)"),
-         "通信エラーが発生しました (Unsupported protocol (12001))。"},
+         "サーバーとの通信中にエラーが発生しました。"},
+        {Transport(
+             F::Other,
+             "CHttpClientT::_ProceedUploadContext: The file grew while it was being sent (f)."),
+         "サーバーとの通信中にエラーが発生しました。"},
+        {internal, "サーバー内部でエラーが発生しました。"},
         {status, "サーバーがエラーを返しました (HTTP 500 Internal Server Error)。"},
         {bareStatus, "サーバーがエラーを返しました (HTTP 500)。"},
         {tooLarge, "サーバーの応答が大きすぎます。"},

@@ -65,8 +65,47 @@ INSTANTIATE_TEST_SUITE_P(
                     MB_ICONEXCLAMATION, uilogic::kExitNoHistory, false},
         VerdictCase{kL, CServiceClient::CS_COMM_ERROR, kStop, IDS_WARN_HISTORY_NOT_FETCHED,
                     MB_ICONEXCLAMATION, uilogic::kExitNoHistory, false},
-        VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitCancelled,
+        // Cancelled, it is still a sent upload without its history (not 130, which a script
+        // may take for "nothing sent").
+        VerdictCase{kL, CServiceClient::CS_CANCELLED, kStop, 0, 0, uilogic::kExitNoHistory,
                     false}));
+
+// Once an upload's whole body reached the service, no usable answer means "sent, outcome
+// unknown", not "cannot connect"; a verdict the service did give stands as it is, and before the
+// last byte nothing changes.
+TEST(InterpretRunDelivered, NoUsableAnswerAfterTheBodyIsNotCannotConnect) {
+    const CServiceClient::FailureReason cut{CServiceClient::FailureReason::Kind::Transport,
+                                            plat::InternetFailure::ConnectionCut, 0, "cut"};
+    const struct {
+        int32_t kind;
+        int32_t status;
+        bool delivered;
+        unsigned messageId;
+        int exitCode;
+    } cases[] = {
+        {kT, CServiceClient::CS_COMM_ERROR, true, IDS_WARN_ANSWER_LOST, uilogic::kExitAnswerLost},
+        {kM, CServiceClient::CS_SERVER_ERROR, true, IDS_WARN_ANSWER_LOST, uilogic::kExitAnswerLost},
+        {kT, CServiceClient::CS_NONE, true, IDS_WARN_ANSWER_LOST, uilogic::kExitAnswerLost},
+        {kT, CServiceClient::CS_COMM_ERROR, false, IDS_ERR_CANNOT_CONNECT,
+         uilogic::kExitCommunication},
+        {kM, CServiceClient::CS_STORE_FAILED, true, IDS_ERR_STORE_FAILED,
+         uilogic::kExitMyFolderFull},
+        {kT, CServiceClient::CS_AUTH_ERROR, true, IDS_ERR_ACCOUNT_WRONG, uilogic::kExitAccount},
+        {kL, CServiceClient::CS_COMM_ERROR, true, IDS_WARN_HISTORY_NOT_FETCHED,
+         uilogic::kExitNoHistory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << "/" << c.status << "/" << c.delivered);
+        const auto v = uilogic::InterpretRun(c.kind, c.status, {}, cut, c.delivered);
+        EXPECT_EQ(v.result, kStop);
+        EXPECT_EQ(v.message, LoadAppString(static_cast<uint16_t>(c.messageId)));
+        EXPECT_EQ(v.exitCode, c.exitCode);
+        if (c.exitCode == uilogic::kExitAnswerLost) {
+            EXPECT_EQ(v.boxType, MB_ICONEXCLAMATION);
+            EXPECT_EQ(v.detail, "通信が途中で切断されました。");
+        }
+    }
+}
 
 // A file that could not be sent, or was not removed, is named with its reason.
 TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
@@ -77,7 +116,7 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     } reasons[] = {
         {P::Unreadable, "/home/u/報告書.pdf を読み込めないため、送信を中止しました。"},
         {P::BeingRemoved, "/home/u/報告書.pdf は削除中のため、送信を中止しました。"},
-        {P::InUse, "/home/u/報告書.pdf は別のプログラムが送信中のため、削除しませんでした。"},
+        {P::InUse, "/home/u/報告書.pdf は別のプログラムが使用中のため、削除しませんでした。"},
         {P::Changed, "/home/u/報告書.pdf は送信後に変更されたため、削除しませんでした。"},
         {P::NotPermitted, "/home/u/報告書.pdf を削除する権限がないため、削除しませんでした。"},
         {P::OtherLinks,
@@ -103,7 +142,7 @@ TEST(InterpretRunFileIssues, NameTheFileAndWhy) {
     EXPECT_EQ(kept.result, kOk);
     EXPECT_EQ(kept.exitCode, uilogic::kExitRemovalFailed);
     EXPECT_EQ(kept.message,
-              "/a は別のプログラムが送信中のため、削除しませんでした。\n"
+              "/a は別のプログラムが使用中のため、削除しませんでした。\n"
               "/b を削除する権限がないため、削除しませんでした。");
 }
 

@@ -97,6 +97,36 @@ TEST(SequenceStopTest, AFailedUploadStopsTheSequenceAtThatRequest) {
     }
 }
 
+// The transfer was accepted, then the my-folder upload was not: the outcome says the files went
+// to the recipients, with the transfer's date line, so that no front end sends them again.
+TEST(SequenceStopTest, AStoppedMyFolderAfterAnAcceptedTransferIsAPartialSuccess) {
+    const struct {
+        bool recipient;
+        std::vector<RunResult> results;
+        bool partly;
+    } cases[] = {
+        {true, {kOk, kStop}, true},
+        {true, {kStop}, false},
+        {false, {kStop}, false},
+    };
+    for (const auto& c : cases) {
+        CServiceClient client;
+        client.m_strTransferDate = "1700000000";
+        RecordingRunner runner(client);
+        runner.results = c.results;
+        const auto outcome =
+            uilogic::SendTransfer(Request(c.recipient, true, false), client, runner.fn());
+        EXPECT_FALSE(outcome.sequence.completed);
+        EXPECT_EQ(outcome.sequence.transferAccepted, c.partly);
+        EXPECT_EQ(!outcome.partlySentText.empty(), c.partly);
+        if (c.partly) {
+            EXPECT_NE(outcome.partlySentText.find("ファイル転送完了日時"), std::string::npos)
+                << outcome.partlySentText;
+            EXPECT_EQ(outcome.partlySentText.find('\r'), std::string::npos);
+        }
+    }
+}
+
 // Once every upload was accepted the attempt is complete: a failed history request must not
 // leave the transfer open for a second sending of the same files.
 TEST(SequenceStopTest, AFailedHistoryRequestStillCompletesWithoutHistory) {

@@ -14,6 +14,8 @@ enum ExitCode : int {
     kExitRemovalFailed = 7,  // uploaded, but a source file could not be removed
     kExitNoHistory = 8,      // uploaded, but the history could not be fetched
     kExitSettings = 9,       // the account could not be stored in (or cleared from) the settings
+    kExitAnswerLost = 10,    // the whole body went out but no answer came: stored or not, unknown
+    kExitPartlySent = 11,    // the transfer went out, the my-folder upload did not
     kExitCancelled = 130,    // Ctrl-C
 };
 

@@ -63,8 +63,9 @@ std::string TransportText(const CServiceClient::FailureReason& reason) {
         case F::Cancelled:
             break;
     }
-    // Nothing plainer to say: the failure in the transport's own words.
-    return FormatAppString(IDS_WHY_OTHER, reason.text);
+    // Nothing plainer to say. The layer's and the transport's own words are for developers, in
+    // English: the user reads the program's own text.
+    return LoadAppString(IDS_WHY_OTHER);
 }
 
 }  // namespace
@@ -87,6 +88,8 @@ std::string FailureDetailText(const CServiceClient::FailureReason& reason) {
             return LoadAppString(IDS_WHY_ANSWER_TOO_LARGE);
         case K::AnswerUnknown:
             return LoadAppString(IDS_WHY_ANSWER_UNKNOWN);
+        case K::ServiceError:
+            return LoadAppString(IDS_WHY_SERVICE_ERROR);
     }
     return {};
 }

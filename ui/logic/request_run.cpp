@@ -83,7 +83,7 @@ std::string FileIssueText(const CServiceClient::FileIssue& issue) {
 
 RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run) {
     const int32_t status = run.FinalStatus();
-    return InterpretRun(kind, status, run.fileIssues, run.failureReason);
+    return InterpretRun(kind, status, run.fileIssues, run.failureReason, run.Delivered());
 }
 
 RunVerdict InterpretSignIn(int32_t status, const CServiceClient::FailureReason& reason) {
@@ -115,9 +115,17 @@ RunVerdict InterpretAccountStored(bool stored, const std::string& settingsFile) 
 
 RunVerdict InterpretRun(int32_t kind, int32_t status,
                         const std::vector<CServiceClient::FileIssue>& issues,
-                        const CServiceClient::FailureReason& reason) {
+                        const CServiceClient::FailureReason& reason, bool delivered) {
     RunVerdict v = InterpretStatus(kind, status, issues);
-    if (v.exitCode == kExitCommunication || v.exitCode == kExitNoHistory) {
+    if (v.exitCode == kExitCommunication && delivered && kind != CServiceClient::RK_UPLOAD_LOG) {
+        // The service has the whole body and may have stored it: sending again could send it
+        // twice, so the user is told to look first.
+        v.boxType = MB_ICONEXCLAMATION;
+        v.message = LoadAppString(IDS_WARN_ANSWER_LOST);
+        v.exitCode = kExitAnswerLost;
+    }
+    if (v.exitCode == kExitCommunication || v.exitCode == kExitAnswerLost ||
+        v.exitCode == kExitNoHistory) {
         // The service could not be reached or understood: say what the transport or the answer
         // told us.
         v.detail = FailureDetailText(reason);
@@ -134,7 +142,10 @@ RunVerdict InterpretStatus(int32_t kind, int32_t status,
             return Accepted();
         }
         if (status == CServiceClient::CS_CANCELLED) {
-            return Cancelled();
+            // The files were sent all the same: the exit code must not invite sending again.
+            RunVerdict v = Cancelled();
+            v.exitCode = kExitNoHistory;
+            return v;
         }
         // Every upload was accepted before the log request: only the history is missing.
         return Stopped(MB_ICONEXCLAMATION, IDS_WARN_HISTORY_NOT_FETCHED, kExitNoHistory);

@@ -29,12 +29,15 @@ struct RunVerdict {
 };
 
 // Interprets the final status of a run of `kind`; `issues` name the files a failed send or a
-// removal was about, `reason` why the service gave no usable answer.
+// removal was about, `reason` why the service gave no usable answer. `delivered`: every byte of
+// an upload's body reached the service, so an upload without a usable answer may have been
+// stored, and is told as such (sent, answer lost), never as "cannot connect".
 RunVerdict InterpretRun(int32_t kind, int32_t status,
                         const std::vector<CServiceClient::FileIssue>& issues = {},
-                        const CServiceClient::FailureReason& reason = {});
+                        const CServiceClient::FailureReason& reason = {}, bool delivered = false);
 
-// InterpretRun on a finished run's final status, its file issues and its failure reason.
+// InterpretRun on a finished run's final status, its file issues, its failure reason and
+// whether its body was delivered.
 RunVerdict InterpretRun(int32_t kind, const service_run::RunState& run);
 
 // What a finished sign-in (Authenticate with a password) means for the user: accepted (then

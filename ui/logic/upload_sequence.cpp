@@ -1,5 +1,6 @@
 #include "ui/logic/upload_sequence.h"
 
+#include "res/strings.h"
 #include "service/ServiceClient.h"
 
 namespace uilogic {
@@ -24,7 +25,7 @@ SequenceOutcome RunUploadSequence(const TransferRequest& request, CServiceClient
     if (request.storeInMyFolder) {
         client.m_bDeleteAfterUpload = request.removeAfterUpload;
         if (!Run(client, CServiceClient::RK_MYFOLDER, runRequest)) {
-            return {false, CServiceClient::RK_MYFOLDER};
+            return {false, CServiceClient::RK_MYFOLDER, false, !IsMyFolderOnly(request)};
         }
     }
     const bool historyFetched = Run(client, CServiceClient::RK_UPLOAD_LOG, runRequest);
@@ -46,6 +47,19 @@ TransferOutcome SendTransfer(const TransferRequest& request, CServiceClient& cli
         if (!outcome.finish.historyFetched) {
             outcome.finish.historyText.clear();
         }
+    } else if (outcome.sequence.transferAccepted) {
+        TakeUploadResults(client, outcome.finish);
+        // The date line as a line of the message: without its CR LF.
+        std::string dates;
+        for (const char c : outcome.finish.datesText) {
+            if (c != '\r') {
+                dates += c;
+            }
+        }
+        while (!dates.empty() && dates.back() == '\n') {
+            dates.pop_back();
+        }
+        outcome.partlySentText = FormatAppString(IDS_WARN_PARTLY_SENT, dates);
     }
     return outcome;
 }

@@ -21,6 +21,10 @@ struct SequenceOutcome {
     bool completed = false;
     int32_t stoppedKind = 0;      // the upload kind that was not accepted; 0 when completed
     bool historyFetched = false;  // the upload log came back
+    // The transfer was accepted although the attempt did not complete (the my-folder upload
+    // failed or was cancelled): the files went to the recipients and must not be sent to them
+    // again.
+    bool transferAccepted = false;
 };
 
 // The requests of one upload on one filled client, in their order, stopping at the first upload
@@ -38,6 +42,9 @@ struct TransferOutcome {
     unsigned messageId = 0;  // validation message to show (304, 312, 305); nothing was sent
     SequenceOutcome sequence;
     FinishData finish;  // complete (dates, and the history when fetched) when sequence.completed
+    // When only the transfer was accepted: what to tell the user, the transfer's date line
+    // included; empty otherwise.
+    std::string partlySentText;
 };
 
 // Validates, fills `client` (fresh), runs the sequence and takes the results.
