@@ -351,7 +351,9 @@ bool HttpEndRequest(HINTERNET hRequest) {
     }
     const SystemHandle h = r->handle;
     DWORD answerTimeoutMs = r->receiveTimeoutMs;
-    if (const auto drain = r->pace.DrainTime(); drain.count() > 0 && answerTimeoutMs > 0) {
+    // A request whose handle a cancel closed has no option to set: a null handle would set the
+    // process-wide default instead.
+    if (const auto drain = r->pace.DrainTime(); h && drain.count() > 0 && answerTimeoutMs > 0) {
         answerTimeoutMs = static_cast<DWORD>(
             std::min<uint64_t>(uint64_t{answerTimeoutMs} + static_cast<uint64_t>(drain.count()),
                                std::numeric_limits<DWORD>::max() / 2));
