@@ -126,8 +126,8 @@ int RunSend(const SendOptions& options, const plat::SettingsStore& settings) {
         return kExitAccount;
     }
     // The count first, as the windows check it: nothing is opened for too many files.
-    if (options.files.size() > uilogic::kMaxUploadFiles) {
-        PrintMessage(IDS_ERR_TOO_MANY_FILES);
+    if (const unsigned refusal = uilogic::CheckFileCount(0, options.files.size())) {
+        PrintMessage(refusal);
         return kExitInvalid;
     }
     if (!CheckReadableFiles(options.files)) {

@@ -106,8 +106,8 @@ IntakeVerdict CheckMainWindowIntake(bool accountConfigured, const std::vector<st
         return Refusal(IDS_ERR_NO_ACCOUNT);
     }
     // The count first: nothing is opened for a drop of too many.
-    if (paths.size() > kMaxUploadFiles) {
-        return Refusal(IDS_ERR_TOO_MANY_FILES);
+    if (const unsigned refusal = CheckFileCount(0, paths.size())) {
+        return Refusal(refusal);
     }
     if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
         return verdict;
@@ -118,11 +118,15 @@ IntakeVerdict CheckMainWindowIntake(bool accountConfigured, const std::vector<st
     return {};
 }
 
+unsigned CheckFileCount(size_t listedCount, size_t addedCount) {
+    const size_t placesLeft = listedCount >= kMaxUploadFiles ? 0 : kMaxUploadFiles - listedCount;
+    return addedCount > placesLeft ? IDS_ERR_TOO_MANY_FILES : 0;
+}
+
 unsigned CheckFilesToAdd(size_t listedCount, uint64_t listedTotal,
                          const std::vector<uint64_t>& addedSizes) {
-    const size_t placesLeft = listedCount >= kMaxUploadFiles ? 0 : kMaxUploadFiles - listedCount;
-    if (addedSizes.size() > placesLeft) {
-        return IDS_ERR_TOO_MANY_FILES;
+    if (const unsigned refusal = CheckFileCount(listedCount, addedSizes.size())) {
+        return refusal;
     }
     uint64_t total = listedTotal;
     for (const uint64_t size : addedSizes) {
@@ -143,8 +147,8 @@ const UploadFileList::File& UploadFileList::Add(const std::string& path) {
 
 IntakeVerdict UploadFileList::AddChecked(const std::vector<std::string>& paths) {
     // Too many: refused on the count alone, before any file is opened or its size read.
-    if (m_files.size() + paths.size() > kMaxUploadFiles) {
-        return Refusal(IDS_ERR_TOO_MANY_FILES);
+    if (const unsigned refusal = CheckFileCount(m_files.size(), paths.size())) {
+        return Refusal(refusal);
     }
     if (IntakeVerdict verdict = CheckFilesToTake(paths); !verdict.accepted()) {
         return verdict;

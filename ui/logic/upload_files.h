@@ -52,6 +52,10 @@ std::string FormatFileEntry(const std::string& name, uint64_t size);
 // The same for the file at `path`, its size read from the file system.
 std::string FormatFileEntry(const std::string& path);
 
+// 301 when `addedCount` more files would not fit beside `listedCount` (at most 10 in all), else
+// 0: the first check of every intake, made before any file is opened.
+unsigned CheckFileCount(size_t listedCount, size_t addedCount);
+
 // The main window's checks of dropped or picked files, in their order: an account must be
 // configured (300), at most 10 files (301, before any file is opened), every file can be taken
 // (316, 317: CheckFilesToTake), a total below 524,288,000 bytes (309). Accepted when the files
